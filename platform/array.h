@@ -4,7 +4,8 @@
 
 #include "platform/memory.h"
 
-void ArrayGrowFailed();  // OutOfMemory; does not return
+// OutOfMemory of the error handler: "Not enough memory", exit code 8.
+[[noreturn]] void ArrayGrowFailed();
 
 template <class T>
 class Array {
@@ -15,12 +16,16 @@ class Array {
   ~Array() { Free(buffer); }
 
   // Appends n uninitialised elements. The capacity grows to allocated + allocated/4 + 32
-  // elements, or to the new size when that is larger.
+  // elements, or to the new size when that is larger: a byte array grows 0, 32, 72, 122
+  // as single bytes are pushed, so n single appends cost O(log n) reallocations.
+  // A size or byte count that does not fit in size_t is a growth failure like a refused
+  // reallocation.
   void Add(size_t n) {
+    if (n > kMaxElements - size) ArrayGrowFailed();
     size += n;
     if (allocated >= size) return;
     size_t capacity = allocated + allocated / 4 + 32;
-    if (capacity < size) capacity = size;
+    if (capacity < size || capacity > kMaxElements) capacity = size;
     T *grown = static_cast<T *>(Realloc(buffer, capacity * sizeof(T)));
     if (grown == nullptr) ArrayGrowFailed();
     buffer = grown;
@@ -30,6 +35,7 @@ class Array {
     Add(1);
     buffer[size - 1] = value;
   }
+  // Frees the buffer; all three fields become 0.
   void Reset() {
     Free(buffer);
     buffer = nullptr;
@@ -42,4 +48,7 @@ class Array {
   T *buffer = nullptr;
   size_t size = 0;
   size_t allocated = 0;
+
+ private:
+  static constexpr size_t kMaxElements = static_cast<size_t>(-1) / sizeof(T);
 };

@@ -6,17 +6,21 @@
 
 class StringList {
  public:
-  // Offset of the new string in data.
+  // Appends str, and strW as its wide form when strW is not null or empty. Returns
+  // the offset of the new string in data.
   size_t AddString(const char *str, const wchar *strW = nullptr);
   // The next string and its wide form (null when it has none); false and a null
-  // narrow pointer at the end.
+  // narrow pointer at the end. strW may be null when the wide form is not wanted.
   bool GetString(char **str, wchar **strW);
   // The next narrow string, or null at the end.
   char *GetString();
-  // Copies the next string (at most maxLength characters) and its wide form (empty
-  // when it has none); false at the end or when str is null.
+  // Copies the next string and its wide form (empty when it has none; strW may be
+  // null); false at the end or when str is null. maxLength is the size of each
+  // buffer: at most maxLength - 1 characters, always terminated.
   bool GetStringCopy(char *str, wchar *strW, size_t maxLength);
+  // Reading starts again at the first string.
   void Rewind();
+  // Rewind, free the three buffers, count 0.
   void Reset();
 
   Array<char> data;

@@ -8,7 +8,14 @@
 #include <stdint.h>
 
 #ifdef _WIN32
+// Product code includes this header, never <windows.h> directly: a few system names
+// equal ours. kernel32's FatalExit is renamed out of the way (we never call it), and
+// the macros OemToAnsi/AnsiToOem (old names of OemToCharA/CharToOemA) are dropped.
+#define FatalExit SystemFatalExit
 #include <windows.h>
+#undef FatalExit
+#undef OemToAnsi
+#undef AnsiToOem
 #else
 typedef uint32_t DWORD;
 typedef uint16_t WORD;

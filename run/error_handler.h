@@ -39,5 +39,10 @@ void ReportOpenError(const char *fileName);
 void ReportCreateError(const char *fileName);
 // The Retry/Cancel question after a failed write; true for Retry.
 bool AskRetryWrite(const char *fileName);
-// Periodic checkpoint of long work: ends the run when the user has cancelled.
+// Periodic checkpoint of long work: ends the run when the user has cancelled. Quiet
+// during the first 100 ms after its first call in the process.
 void CheckUserBreak();
+
+// Removes the TempMode folder; FatalExit calls it when tempMode is set. Set by the
+// installer actions, null until they are linked in.
+extern void (*removeTempFolderHook)();

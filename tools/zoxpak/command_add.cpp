@@ -1,0 +1,227 @@
+// zoxpak a: creates an archive, or an installer with -sfx, from files and folders.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "pack/archive_writer.h"
+#include "pack/messages_block.h"
+#include "run/error_handler.h"
+#include "tools/zoxpak/commands.h"
+#include "tools/zoxpak/host_names.h"
+#include "tools/zoxpak/output_file.h"
+#include "tools/zoxpak/source_tree.h"
+#include "ui/message_table.h"
+
+namespace {
+
+bool ReadWholeFile(const std::string &path, Bytes *bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The comment as stored: UTF-16 text (from a UTF-16 file with its byte-order mark,
+// or from UTF-8 text that is not plain ASCII), else the file's bytes as 8-bit text.
+bool MakeCommentText(const Bytes &file, Bytes *text, bool *utf16, std::string *error) {
+  *utf16 = false;
+  if (file.size() >= 2 && file[0] == 0xFF && file[1] == 0xFE) {
+    text->assign(file.begin() + 2, file.end());
+    *utf16 = true;
+    return true;
+  }
+  bool utf8Mark = file.size() >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF;
+  std::string body(file.begin() + (utf8Mark ? 3 : 0), file.end());
+  bool ascii = true;
+  for (unsigned char c : body)
+    ascii = ascii && c < 0x80;
+  std::u16string wide;
+  if (!utf8Mark && (ascii || !DecodeUtf8(body, &wide))) {
+    text->assign(body.begin(), body.end());
+    return true;
+  }
+  if (!DecodeUtf8(body, &wide)) {
+    *error = "the comment file has a UTF-8 mark but is not UTF-8";
+    return false;
+  }
+  text->clear();
+  for (char16_t unit : wide) {
+    text->push_back(static_cast<uint8_t>(unit));
+    text->push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  *utf16 = true;
+  return true;
+}
+
+// Windows attributes for a host file: read-only when the owner may not write.
+uint32 AttributesOf(const SourceEntry &entry) {
+  uint32 attributes = entry.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if ((entry.info.st_mode & S_IWUSR) == 0)
+    attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
+ExactTime ModificationTime(const struct stat &info) {
+  std::tm local{};
+  time_t seconds = info.st_mtim.tv_sec;
+  localtime_r(&seconds, &local);
+  LocalTime time{static_cast<uint32>(local.tm_year + 1900), static_cast<uint32>(local.tm_mon + 1),
+                 static_cast<uint32>(local.tm_mday),        static_cast<uint32>(local.tm_hour),
+                 static_cast<uint32>(local.tm_min),         static_cast<uint32>(local.tm_sec),
+                 static_cast<uint32>(info.st_mtim.tv_nsec / 100)};
+  return ToExactTime(time);
+}
+
+class AddCommand {
+ public:
+  explicit AddCommand(const CommandLine &line) : line(line) {}
+  int Run();
+
+ private:
+  int ReadInputs();
+  int ReadMessagesBlock();
+  int WriteArchive(ArchiveWriter &writer);
+  int AddSource(ArchiveWriter &writer, const SourceEntry &entry);
+  int WriterFailure(const ArchiveWriter &writer) {
+    return ToolError(writer.WriteFailed() ? kExitWrite : kExitFatal, writer.Error());
+  }
+
+  const CommandLine &line;
+  Bytes module;
+  Bytes messagesBlock;
+  Bytes comment;
+  bool commentUtf16 = false;
+  SourceScan scan;
+};
+
+int AddCommand::ReadInputs() {
+  if (!line.sfxModule.empty() && !ReadWholeFile(line.sfxModule, &module))
+    return ToolError(kExitOpen, "cannot open the module " + line.sfxModule);
+  if (!line.messagesFile.empty()) {
+    int code = ReadMessagesBlock();
+    if (code != kExitSuccess)
+      return code;
+  }
+  if (!line.commentFile.empty()) {
+    Bytes file;
+    if (!ReadWholeFile(line.commentFile, &file))
+      return ToolError(kExitOpen, "cannot open the comment file " + line.commentFile);
+    std::string error;
+    if (!MakeCommentText(file, &comment, &commentUtf16, &error))
+      return ToolError(kExitFatal, error);
+  }
+  return kExitSuccess;
+}
+
+// The messages block goes between the module and the archive, where the installer
+// looks for it: in its first 523,264 bytes, before the archive signature.
+int AddCommand::ReadMessagesBlock() {
+  if (line.sfxModule.empty())
+    return ToolError(kExitFatal, "-messages needs -sfx: only an installer shows translations");
+  Bytes file;
+  if (!ReadWholeFile(line.messagesFile, &file))
+    return ToolError(kExitOpen, "cannot open the messages file " + line.messagesFile);
+  std::vector<MessageEntry> entries;
+  std::string block, error;
+  if (!ParseMessagesFile(std::string(file.begin(), file.end()), &entries, &error) ||
+      !BuildMessagesBlock(entries, &block, &error))
+    return ToolError(kExitFatal, line.messagesFile + ": " + error);
+  const uint64 kLastMarkerOffset = 523264;
+  if (module.size() > kLastMarkerOffset)
+    return ToolError(kExitFatal, "the module is too large for a messages block: the "
+                                 "installer looks for it in its first 523,264 bytes");
+  const std::string marker = block.substr(0, kMessagesMarkerLength);
+  if (std::search(module.begin(), module.end(), marker.begin(), marker.end()) != module.end())
+    return ToolError(kExitFatal, "the module holds a messages-block marker of its own");
+  messagesBlock.assign(block.begin(), block.end());
+  return kExitSuccess;
+}
+
+int AddCommand::AddSource(ArchiveWriter &writer, const SourceEntry &entry) {
+  StoredName name;
+  std::string error;
+  if (!MakeStoredName(entry.storedName, &name, &error))
+    return ToolError(kExitFatal, error);
+  EntryInfo info;
+  info.name = name.oem;
+  info.nameW = name.wide;
+  info.directory = entry.directory;
+  info.attributes = AttributesOf(entry);
+  info.times.mtime = ModificationTime(entry.info);
+  if (entry.directory)
+    return writer.AddEntry(info, nullptr) ? kExitSuccess : WriterFailure(writer);
+
+  std::FILE *file = std::fopen(entry.diskPath.c_str(), "rb");
+  if (file == nullptr)
+    return ToolError(kExitOpen, "cannot open " + entry.diskPath + ": " + std::strerror(errno));
+  info.sizeHint = static_cast<uint64>(entry.info.st_size);
+  FileSource source(file);
+  bool added = writer.AddEntry(info, &source);
+  std::fclose(file);
+  return added ? kExitSuccess : WriterFailure(writer);
+}
+
+int AddCommand::WriteArchive(ArchiveWriter &writer) {
+  if (!module.empty() && !writer.WritePrefix(module))
+    return WriterFailure(writer);
+  if (!messagesBlock.empty() && !writer.WritePrefix(messagesBlock))
+    return WriterFailure(writer);
+  if (!writer.WriteMarker())
+    return WriterFailure(writer);
+  if (!writer.WriteMainHeader())
+    return WriterFailure(writer);
+  if (!comment.empty() && !writer.WriteComment(comment, commentUtf16))
+    return WriterFailure(writer);
+  for (const SourceEntry &entry : scan.entries) {
+    int code = AddSource(writer, entry);
+    if (code != kExitSuccess)
+      return code;
+  }
+  return writer.WriteEndArchive() ? kExitSuccess : WriterFailure(writer);
+}
+
+int AddCommand::Run() {
+  if (line.operands.size() < 2)
+    return ToolError(kExitFatal, "a: give the archive and at least one file or folder");
+  int code = ReadInputs();
+  if (code != kExitSuccess)
+    return code;
+
+  const std::string &archivePath = line.operands[0];
+  OutputFile output;
+  std::string error;
+  if (!output.Create(archivePath, &error))
+    return ToolError(kExitCreate, error);
+
+  // Neither the archive being written nor the one it replaces is packed into it.
+  std::vector<FileIdentity> exclude;
+  struct stat info;
+  if (fstat(fileno(output.Stream()), &info) == 0)
+    exclude.push_back({info.st_dev, info.st_ino});
+  if (stat(archivePath.c_str(), &info) == 0)
+    exclude.push_back({info.st_dev, info.st_ino});
+  std::vector<std::string> inputs(line.operands.begin() + 1, line.operands.end());
+  if (!ScanSources(inputs, exclude, &scan, &error))
+    return ToolError(scan.failureCode, error);
+
+  FileSink sink(output.Stream());
+  ArchiveWriter writer(sink);
+  code = WriteArchive(writer);
+  if (code != kExitSuccess)
+    return code;
+  if (!output.Commit(&error))
+    return ToolError(kExitWrite, error);
+  for (const std::string &warning : scan.warnings)
+    ToolWarning(warning);
+  return scan.warnings.empty() ? kExitSuccess : kExitWarning;
+}
+
+}  // namespace
+
+int RunAdd(const CommandLine &line) { return AddCommand(line).Run(); }

@@ -1,0 +1,30 @@
+// The command line of zoxpak: a command letter, switches and operands.
+//
+//   zoxpak a [switches] ARCHIVE FILES...   create an archive
+//   zoxpak l ARCHIVE                       list an archive or an installer
+//   zoxpak x [switches] ARCHIVE [DEST]     extract into DEST (the current folder)
+//   zoxpak t [switches] ARCHIVE            test: decode and check without writing
+//
+// Switches may stand anywhere after the command; "--" ends them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> operands;  // the archive first, then the files
+  std::string sfxModule;              // -sfx MODULE
+  std::string commentFile;            // -z FILE
+  std::string messagesFile;           // -messages FILE: translation of an installer
+  bool yesToAll = false;              // -y: every question answered Yes (to all)
+  bool keepExisting = false;          // -o-: existing files are kept
+  bool passwordGiven = false;         // -pPASSWORD
+  std::string password;
+};
+
+// Parses argv; false with a message in error for an unknown switch or a missing
+// switch value.
+bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *error);
+
+const char *UsageText();

@@ -1,0 +1,123 @@
+// zoxpak l: lists the entries of an archive or an installer through the program's
+// own archive reader, so that the list shows what the installer will see.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "archive/archive.h"
+#include "platform/charset.h"
+#include "platform/crc32.h"
+#include "run/error_handler.h"
+#include "tools/zoxpak/commands.h"
+#include "ui/text.h"
+
+namespace {
+
+// UTF-16 to UTF-8 for the terminal; control characters (which a hostile archive
+// could use to drive the terminal) are shown as '?'.
+std::string PrintableName(const FileHeader &head) {
+  std::u16string wide;
+  if (head.fileNameW[0] != 0) {
+    for (const wchar *p = head.fileNameW; *p != 0; p++)
+      wide.push_back(*p);
+  } else {
+    char ansi[1024];
+    OemToAnsi(head.fileName, ansi);
+    wchar units[1024];
+    if (!CharToWide(ansi, units, 1024))
+      units[0] = 0;
+    for (const wchar *p = units; *p != 0; p++)
+      wide.push_back(*p);
+  }
+  std::string out;
+  for (size_t i = 0; i < wide.size(); i++) {
+    uint32_t cp = wide[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    else if (cp >= 0xD800 && cp < 0xE000)
+      cp = 0xFFFD;
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0))
+      cp = '?';
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// D R H S A, a '.' for each attribute not set.
+std::string AttributeText(uint32 attributes) {
+  std::string text = ".....";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) text[0] = 'D';
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) text[1] = 'R';
+  if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) text[2] = 'H';
+  if ((attributes & FILE_ATTRIBUTE_SYSTEM) != 0) text[3] = 'S';
+  if ((attributes & FILE_ATTRIBUTE_ARCHIVE) != 0) text[4] = 'A';
+  return text;
+}
+
+void PrintEntry(const FileHeader &head) {
+  const TimeStamp &t = head.mtime;
+  std::printf("%12" PRIu64 " %12" PRIu64 "  %04u-%02u-%02u %02u:%02u:%02u  %s  %04X  %s\n",
+              static_cast<uint64_t>(head.fullUnpSize), static_cast<uint64_t>(head.fullPackSize), t.year, t.month,
+              t.day, t.hour, t.minute, t.second, AttributeText(head.fileAttr).c_str(), head.flags,
+              PrintableName(head).c_str());
+}
+
+}  // namespace
+
+int RunList(const CommandLine &line) {
+  if (line.operands.size() != 1)
+    return ToolError(kExitFatal, "l: give one archive");
+  const std::string &name = line.operands[0];
+  InitCrc32Table();
+  Archive archive;
+  if (!archive.OpenOrReport(name.c_str(), nullptr))
+    return kExitOpen;
+  if (!archive.IsArchive(false)) {
+    int code = errorHandler.exitCode != kExitSuccess ? errorHandler.exitCode : kExitFatal;
+    return ToolError(code, name + ": " + LoadText(IDS_UNKNOWN_FORMAT));
+  }
+
+  std::printf("Archive %s\n", name.c_str());
+  if (archive.sfxSize != 0)
+    std::printf("Installer: the archive starts at offset %u\n", archive.sfxSize);
+  if (archive.solid)
+    std::printf("Solid archive\n");
+  if (archive.hasComment)
+    std::printf("Has a comment\n");
+  std::printf("%12s %12s  %-19s  %-5s  %-4s  %s\n", "Size", "Packed", "Modified", "Attr", "Flag", "Name");
+
+  uint64_t files = 0, folders = 0, totalSize = 0, totalPacked = 0;
+  while (archive.ReadHeader() != 0 && archive.curHeaderType != kEndArcHead) {
+    if (archive.curHeaderType == kFileHead) {
+      archive.ConvertHostAttributes();
+      PrintEntry(archive.fileHead);
+      std::fflush(stdout);
+      if (archive.IsDirectory()) {
+        folders++;
+      } else {
+        files++;
+        totalSize += archive.fileHead.fullUnpSize;
+      }
+      totalPacked += archive.fileHead.fullPackSize;
+    }
+    archive.SeekToNext();
+  }
+  std::printf("%12" PRIu64 " %12" PRIu64 "  %" PRIu64 " files, %" PRIu64 " folders\n", totalSize, totalPacked,
+              files, folders);
+  std::fflush(stdout);
+  return errorHandler.exitCode;
+}

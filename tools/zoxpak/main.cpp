@@ -1,0 +1,49 @@
+// zoxpak: the packer that makes archives and installers, and lists them.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/charset.h"
+#include "run/error_handler.h"
+#include "tools/zoxpak/commands.h"
+
+namespace {
+
+struct Command {
+  const char *name;
+  int (*run)(const CommandLine &line);
+};
+
+const Command kCommands[] = {
+    {"a", RunAdd},
+    {"l", RunList},
+    {"x", RunExtract},
+    {"t", RunTest},
+};
+
+}  // namespace
+
+int ToolError(int code, const std::string &message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zoxpak: %s\n", message.c_str());
+  return code;
+}
+
+void ToolWarning(const std::string &message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zoxpak: warning: %s\n", message.c_str());
+}
+
+int main(int argc, char **argv) {
+  InitLeadByteTable();
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, &line, &error)) {
+    std::fputs(UsageText(), stderr);
+    return ToolError(kExitFatal, error);
+  }
+  for (const Command &command : kCommands)
+    if (line.command == command.name)
+      return command.run(line);
+  std::fputs(UsageText(), stderr);
+  return ToolError(kExitFatal, "unknown command '" + line.command + "'");
+}

@@ -1,0 +1,136 @@
+// Decompressor: turns the packed data of one entry (unpack version 29 or 36) back into
+// its bytes. The stream is a sequence of blocks, LZ (Huffman-coded literals and
+// matches against a 4 MB sliding window) or PPM, with filter records that transform
+// stretches of the window while it is written out. Packed bytes come from a
+// PackedDataStream through ReadPacked, unpacked bytes leave through WriteUnpacked;
+// nothing else of the stream is used.
+//
+// One Decompressor serves a whole archive: a solid entry continues with the window,
+// tables, filters and PPM model that the previous entry left.
+//
+// Corrupt data never makes the decoder read or write outside its buffers: symbols
+// index only inside their tables, window positions are reduced modulo the window
+// size, and input read past the valid bytes is zeros until a check stops the entry.
+// The decoder reports nothing; the caller judges the result by its CRC and size.
+//
+// Two ways through the symbols give the same bytes: the quick one (lookup tables for
+// short codes, match copies by words and without masking away from the window end)
+// and the exact one (each symbol by the comparison rule, each byte copied and masked
+// one at a time). exactPath selects the second; tests run both on the same streams.
+#pragma once
+
+#include "platform/system_types.h"
+#include "unpack/bit_input.h"
+#include "unpack/filter_records.h"
+#include "unpack/filter_vm.h"
+#include "unpack/huffman.h"
+#include "unpack/ppm_model.h"
+
+class PackedDataStream;
+
+constexpr uint32 kWindowSize = 0x400000;
+constexpr uint32 kWindowMask = kWindowSize - 1;
+// Free window space kept ahead of the decoding position: the longest LZ match.
+constexpr uint32 kMaxLzMatch = 260;
+
+// Kind of the current block.
+enum LzBlockType { BlockLz = 0, BlockPpm = 1 };
+
+class Decompressor {
+ public:
+  // Makes the input buffer; the window comes with Init.
+  explicit Decompressor(PackedDataStream *stream);
+  ~Decompressor();
+  Decompressor(const Decompressor &) = delete;
+  Decompressor &operator=(const Decompressor &) = delete;
+
+  // Allocates the window (an allocation failure is the fatal memory error) and
+  // resets the state as for a non-solid entry.
+  void Init();
+  // Decodes one entry into the stream; destUnpSize must be set. Versions other than
+  // 29 and 36 decode nothing.
+  void Decompress(int version, bool solid);
+
+  // Used by the PPM model, which reads its bytes straight from the input.
+  // Moves the unread bytes down when more than half of the buffer is consumed and
+  // appends what the stream gives (whole 16-byte blocks). False when the stream
+  // failed or the reader has already passed the valid bytes.
+  bool RefillInput();
+
+  // Unpacked size of the current entry, set by the caller before each Decompress.
+  int64 destUnpSize = 0;
+  // Bytes written out for the current entry so far (also counting bytes beyond
+  // destUnpSize that the clamp dropped).
+  int64 writtenFileSize = 0;
+  bool exactPath = false;
+
+  BitInput input;
+  int readTop = 0;
+  int readBorder = 0;
+
+ private:
+  enum class Step { Continue, Stop, StopWithoutFlush };
+
+  void ResetState(bool solid);
+  // The symbol loop; false when it ended without wanting the final flush.
+  template <bool kExact>
+  bool DecodeSymbols();
+  template <bool kExact>
+  bool DecodeLzSymbol();
+  template <bool kExact>
+  uint32 DecodeSymbol(const DecodeTable &table);
+  template <bool kExact>
+  uint32 ReadFullDistance();
+  Step DecodePpmSymbol();
+  Step CopyPpmMatch(uint32 length, uint32 distance);
+  template <bool kExact>
+  void CopyMatch(uint32 length, uint32 distance);
+  void PushDistance(uint32 distance);
+  bool ReadBlockEnd();
+  bool ReadCodeTables();
+  bool ReadCodeLengths(byte *lengths);
+
+  // Filter records and the write-out (filter_records.cpp).
+  bool ReadFilterLz();
+  bool ReadFilterPpm();
+  bool AddFilter(uint32 firstByte, const byte *body, uint32 length);
+  bool ParseFilterRecord(uint32 firstByte, BitInput &record, uint32 stored);
+  void ClearFilters();
+  void ExecuteFilter(PendingFilter *pending);
+  void FlushWindow();
+  void WriteWindowRange(uint32 start, uint32 end);
+  void WriteOutput(const byte *data, uint32 size);
+
+  PackedDataStream *stream;
+  byte *window = nullptr;
+  uint32 unpPtr = 0;
+  uint32 wrPtr = 0;
+  uint32 oldDist[4] = {};
+  uint32 lastDist = 0;
+  uint32 lastLength = 0;
+  uint32 prevLowDist = 0;
+  int lowDistRepCount = 0;
+
+  DecodeTable mainTable;
+  DecodeTable distTable;
+  DecodeTable lowDistTable;
+  DecodeTable repLenTable;
+  DecodeTable bitLenTable;
+  byte oldTable[kHuffTableSize] = {};
+  bool tablesRead = false;
+
+  LzBlockType blockType = BlockLz;
+  int ppmEscChar = 2;
+  PpmModel ppm;
+
+  FilterVm vm;
+  // Owned filters, indexed in order of first appearance, with the block length each
+  // last used.
+  Array<Filter *> filterTable;
+  Array<uint32> oldFilterLengths;
+  uint32 lastFilter = 0;
+  // Owned blocks waiting for their filter, in record order; empty slots are null.
+  Array<PendingFilter *> pendingFilters;
+  // Private reader of a record's body; made with the first record.
+  BitInput *recordInput = nullptr;
+};
