@@ -45,7 +45,9 @@ if(ZOX_HOST_TESTS)
     add_dependencies(host_tests zoxpak)
   endif()
   include(GoogleTest)
-  gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60)
+  # NO_PRETTY_VALUES: CTest names parameterised cases by index, not by a print of the
+  # parameter (which for a record holds pointers and changes from run to run).
+  gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endif()
 
 file(GLOB ZOX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

@@ -93,6 +93,7 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     target_link_libraries(win32_tests PRIVATE zox_core gtest gtest_main ${ZOX_SYSTEM_LIBS})
     target_link_options(win32_tests PRIVATE -static)
     include(GoogleTest)
-    gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      NO_PRETTY_VALUES)
   endif()
 endif()

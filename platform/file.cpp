@@ -19,7 +19,7 @@ File *openFiles[kMaxOpenFiles];
 // sees the failure.
 int closeAllDepth;
 
-// A consoles or pipe refuses large reads; a failed read from one is tried once more
+// A console or pipe may refuse large reads; a failed read from one is tried once more
 // with this size.
 constexpr int kDeviceReadSize = 20000;
 

@@ -18,7 +18,11 @@ const wchar *WideOrNull(const wchar *nameW) { return UseWideName(nameW) ? nameW 
 // or, when the narrow path ended earlier, the wide prefix converted.
 void MakePrefix(const char *path, size_t narrowBytes, bool narrowEnded, const wchar *pathW,
                 size_t units) {
-  if (narrowBytes >= kNameBufferSize || units >= kNameBufferSize) return;
+  if (units >= kNameBufferSize) return;
+  if (narrowBytes >= kNameBufferSize) {
+    if (pathW == nullptr) return;
+    narrowEnded = true;  // An over-long narrow path: take the wide prefix converted.
+  }
   char prefix[kNameBufferSize];
   wchar prefixW[kNameBufferSize];
   if (pathW != nullptr) {

@@ -125,7 +125,7 @@ inline Bytes ReadBytes(const fs::path &path) {
 }
 
 inline void WriteBytes(const fs::path &path, const Bytes &data) {
-  fs::create_directories(path.parent_path());
+  if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
 }

@@ -252,8 +252,9 @@ class DecoderHarness {
     return data;
   }
 
-  // Filtered output is not clamped to destUnpSize: the area leaves room for it.
-  static constexpr size_t kSlack = 1 << 20;
+  // Filtered output is not clamped to destUnpSize: the area leaves room for one
+  // filter result (at most the filter machine's memory).
+  static constexpr size_t kSlack = 0x40000;
 
   PackedDataStream stream;
   Decompressor decoder;

@@ -71,7 +71,8 @@ bool LocalOffset(int64 unixSeconds, int64 *offset) {
 // Adds an offset in seconds to a FILETIME, failing outside 0 to 2^63 - 1.
 bool AddSeconds(int64 ticks, int64 seconds, FILETIME *result) {
   int64 shifted;
-  if (__builtin_add_overflow(ticks, seconds * kTicksPerSecond, &shifted) || shifted < 0) return false;
+  if (__builtin_add_overflow(ticks, seconds * kTicksPerSecond, &shifted) || shifted < 0)
+    return false;
   FromTicks(shifted, result);
   return true;
 }

@@ -32,7 +32,8 @@ byte ToUpperOem(byte c) {
   OemToCharBuffA(&oem, &ansi, 1);
   // With the high word of the pointer 0, CharUpperA converts the one character in its
   // low byte and returns it the same way.
-  LPSTR upper = CharUpperA(reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<byte>(ansi))));
+  ULONG_PTR single = static_cast<byte>(ansi);
+  LPSTR upper = CharUpperA(reinterpret_cast<LPSTR>(single));
   char upperAnsi = static_cast<char>(reinterpret_cast<ULONG_PTR>(upper));
   char result = 0;
   CharToOemBuffA(&upperAnsi, &result, 1);

@@ -2,6 +2,8 @@
 // as the caller chose (a non-null nameW selects the wide call).
 #include "platform/file_system_calls.h"
 
+#include "platform/strings.h"
+
 namespace {
 
 const wchar_t *W(const wchar *s) { return reinterpret_cast<const wchar_t *>(s); }
@@ -56,7 +58,7 @@ bool FullName(const char *name, char *out, size_t outSize) {
   char *filePart;
   DWORD length = GetFullPathNameA(name, sizeof(full), full, &filePart);
   if (length == 0 || length >= sizeof(full) || length >= outSize) return false;
-  for (DWORD i = 0; i <= length; i++) out[i] = full[i];
+  MemCpy(out, full, length + 1);
   return true;
 }
 

@@ -121,6 +121,8 @@ std::vector<EntryCase> EntryCases() {
        "u", "Gr\x81\xE1" "e", u"Gr\u00FC\u00DFe", kFileUnicode},
       {"CyrillicShortest", Entry("??????\\???.txt", u"\u041F\u0440\u0438\u0432\u0435\u0442\\\u043C\u0438\u0440.txt"),
        "c", "??????\\???.txt", u"\u041F\u0440\u0438\u0432\u0435\u0442\\\u043C\u0438\u0440.txt", kFileUnicode},
+      {"KanaShortestIsRelative", Entry("????????", u"\u3072\u3089\u304C\u306A\u306E\u306A\u307E\u3048"), "k",
+       "????????", u"\u3072\u3089\u304C\u306A\u306E\u306A\u307E\u3048", kFileUnicode},
       {"SurrogatePairsRelative", With(Entry("a?b", u"a\U0001F600b"),
                                       [](EntryInfo &i) { i.nameForm = UnicodeNameForm::kRelative; }),
        "e", "a?b", u"a\U0001F600b", kFileUnicode},
@@ -243,10 +245,14 @@ TEST(RelativeNameEncoder, RandomNamesRoundTrip) {
 }
 
 TEST(RelativeNameEncoder, ShortestFormIsTheSmallerOne) {
+  // Kana share one high byte: one OEM byte and one coded byte each, against three in UTF-8.
+  std::u16string kana = u"\u3072\u3089\u304C\u306A\u306E\u306A\u307E\u3048";
+  Bytes shortest = MakeUnicodeNameField("????????", kana, UnicodeNameForm::kShortest);
+  EXPECT_EQ(shortest, MakeUnicodeNameField("????????", kana, UnicodeNameForm::kRelative));
+  EXPECT_LT(shortest.size(), WideToUtf8(kana).size());
+  // Cyrillic takes two bytes in UTF-8, which the OEM name plus its coding cannot beat.
   std::u16string cyrillic = u"\u041F\u0440\u0438\u0432\u0435\u0442";
-  Bytes shortest = MakeUnicodeNameField("??????", cyrillic, UnicodeNameForm::kShortest);
-  EXPECT_EQ(shortest, MakeUnicodeNameField("??????", cyrillic, UnicodeNameForm::kRelative));
-  EXPECT_LT(shortest.size(), WideToUtf8(cyrillic).size());
+  EXPECT_EQ(MakeUnicodeNameField("??????", cyrillic, UnicodeNameForm::kShortest), ToBytes(WideToUtf8(cyrillic)));
 }
 
 // ---------------------------------------------------------------------------

@@ -445,7 +445,7 @@ TEST_F(FileTest, WideNameIsUsedWhenPresentAndNotEmpty) {
   EXPECT_EQ(file.ReadByte(), 'N') << "an empty wide name means the narrow one";
   EXPECT_EQ(file.fileNameW[0], 0);
   ASSERT_TRUE(file.Open(nullptr, nameW));
-  EXPECT_EQ(std::string(file.fileName), Path("wide\xC3\xA9")) << "narrow name made from the wide one";
+  EXPECT_EQ(std::string(file.fileName), Path("wide\xC3\xA9")) << "narrow name made from the wide";
   file.Close();
 }
 
@@ -483,7 +483,8 @@ TEST_F(FileTest, SetOpenFileTimeSetsThePresentTimesOnly) {
   ASSERT_EQ(stat(Path("out").c_str(), &after), 0);
   FILETIME utc;
   modification.GetFileTime(&utc);
-  int64 ticks = static_cast<int64>((static_cast<uint64>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
+  int64 ticks =
+      static_cast<int64>((static_cast<uint64>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
   EXPECT_EQ(after.st_mtim.tv_sec, ticks / 10000000 - 11644473600LL);
   EXPECT_EQ(after.st_mtim.tv_nsec, 0);
   EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec) << "an unset time is left alone";

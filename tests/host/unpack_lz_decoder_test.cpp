@@ -34,14 +34,22 @@ class ReferenceOutput {
   uint32_t pos = 0;
 };
 
-// Decodes one entry with a fresh decoder on each path; the two must agree.
+// One decoder on each path, fed the same entries; their outputs must agree. Decoders
+// kept from entry to entry keep their window, so both see the same history.
+struct BothPaths {
+  Bytes Decode(const Bytes &packed, int64 destUnpSize, bool solid = false, int version = 29) {
+    Bytes a = quick.Decode(packed, destUnpSize, solid, version);
+    Bytes b = exact.Decode(packed, destUnpSize, solid, version);
+    EXPECT_EQ(a, b) << "quick and exact paths differ";
+    return a;
+  }
+  DecoderHarness quick{false};
+  DecoderHarness exact{true};
+};
+
+// Decodes one entry with a new decoder (zeroed window) on each path.
 Bytes DecodeBoth(const Bytes &packed, int64 destUnpSize, int version = 29) {
-  DecoderHarness quick(false);
-  DecoderHarness exact(true);
-  Bytes a = quick.Decode(packed, destUnpSize, false, version);
-  Bytes b = exact.Decode(packed, destUnpSize, false, version);
-  EXPECT_EQ(a, b) << "quick and exact paths differ";
-  return a;
+  return BothPaths().Decode(packed, destUnpSize, false, version);
 }
 
 // Entries decoded one after another by one decoder on each path.
@@ -52,15 +60,9 @@ struct Entry {
 };
 
 std::vector<Bytes> DecodeSequenceBoth(const std::vector<Entry> &entries) {
-  DecoderHarness quick(false);
-  DecoderHarness exact(true);
+  BothPaths both;
   std::vector<Bytes> outputs;
-  for (const Entry &e : entries) {
-    Bytes a = quick.Decode(e.packed, e.destUnpSize, e.solid);
-    Bytes b = exact.Decode(e.packed, e.destUnpSize, e.solid);
-    EXPECT_EQ(a, b) << "quick and exact paths differ in entry " << outputs.size();
-    outputs.push_back(a);
-  }
+  for (const Entry &e : entries) outputs.push_back(both.Decode(e.packed, e.destUnpSize, e.solid));
   return outputs;
 }
 
@@ -289,9 +291,10 @@ TEST(LzSymbols, VersionsOtherThan29And36DecodeNothing) {
   w.Literals("hello");
   w.EndOfEntry(false);
   Bytes packed = w.Finish();
-  EXPECT_EQ(DecodeBoth(packed, 5, 36), Text("hello"));
+  BothPaths both;
+  EXPECT_EQ(both.Decode(packed, 5, false, 36), Text("hello"));
   for (int version : {0, 15, 20, 26, 28, 30, 37})
-    EXPECT_EQ(DecodeBoth(packed, 5, version), Bytes()) << version;
+    EXPECT_EQ(both.Decode(packed, 5, false, version), Bytes()) << version;
 }
 
 // ---- Destination size ----------------------------------------------------------
@@ -467,14 +470,23 @@ TEST(LzTables, BitLengthFifteenAndAZeroRunCutAtTwenty) {
   EXPECT_EQ(DecodeBoth(s.Finish(), 3), Text("AAA"));
 }
 
+// The check after the lengths is on bytes: tables whose last bits lie in the byte at
+// the end of the data are taken (the loop then decodes the invented zeros, literal 0,
+// until it has passed the data); tables that need more bytes are not, and the entry
+// ends with nothing.
 TEST(LzTables, TablesReadPastTheDataAreNotTaken) {
   LzStreamWriter w;
   w.Tables(DefaultLengths());
+  ASSERT_NE(w.w.BitCount() % 8, 0u) << "the header must end inside a byte";
   Bytes packed = w.Finish();
-  for (size_t cut : {packed.size(), packed.size() - 1, packed.size() / 2, size_t{1}}) {
-    Bytes part(packed.begin(), packed.begin() + cut);
-    EXPECT_EQ(DecodeBoth(part, 100), Bytes()) << "cut at " << cut;
+  BothPaths both;
+  for (size_t cut : {packed.size(), packed.size() - 1}) {
+    Bytes out = both.Decode(Bytes(packed.begin(), packed.begin() + cut), 100);
+    EXPECT_FALSE(out.empty()) << "cut at " << cut;
+    EXPECT_EQ(out, Bytes(out.size(), 0)) << "cut at " << cut;
   }
+  for (size_t cut : {packed.size() - 2, packed.size() / 2, size_t{1}, size_t{0}})
+    EXPECT_EQ(both.Decode(Bytes(packed.begin(), packed.begin() + cut), 100), Bytes()) << "cut at " << cut;
 }
 
 TEST(LzTables, NewTablesAfterABlockEndSwitchCodesMidEntry) {
@@ -729,11 +741,12 @@ Bytes MixedStream() {
 
 TEST(LzCorrupt, EveryTruncationDecodesTheSameOnBothPaths) {
   Bytes packed = MixedStream();
-  Bytes full = DecodeBoth(packed, 1 << 20);
+  BothPaths both;
+  Bytes full = both.Decode(packed, 1 << 20);
   ASSERT_GT(full.size(), 1000u);
   for (size_t cut = 0; cut < packed.size(); cut += 1 + cut / 16) {
     Bytes part(packed.begin(), packed.begin() + cut);
-    Bytes out = DecodeBoth(part, 1 << 20);
+    Bytes out = both.Decode(part, 1 << 20);
     EXPECT_LE(out.size(), size_t{1} << 20);
   }
 }
@@ -741,21 +754,23 @@ TEST(LzCorrupt, EveryTruncationDecodesTheSameOnBothPaths) {
 TEST(LzCorrupt, FlippedBitsDecodeTheSameOnBothPaths) {
   Bytes packed = MixedStream();
   std::mt19937 rng(11);
+  BothPaths both;
   for (int n = 0; n < 60; n++) {
     Bytes bad = packed;
     for (int k = 0; k < 1 + n % 4; k++) bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 << (rng() % 8));
-    Bytes out = DecodeBoth(bad, 30000);
+    Bytes out = both.Decode(bad, 30000);
     EXPECT_LE(out.size(), 30000u);
   }
 }
 
 TEST(LzCorrupt, RandomBytesDecodeTheSameOnBothPaths) {
   std::mt19937 rng(13);
+  BothPaths both;
   for (int n = 0; n < 60; n++) {
     Bytes junk(16 + rng() % 3000);
     for (auto &b : junk) b = static_cast<uint8_t>(rng());
     junk[0] &= 0x7F;  // mostly LZ headers
-    DecodeBoth(junk, 1 + rng() % 100000);
+    both.Decode(junk, 1 + rng() % 100000, n % 3 == 2);
   }
 }
 

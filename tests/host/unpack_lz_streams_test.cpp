@@ -4,7 +4,6 @@
 // once more through the quick path into a file.
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +29,18 @@ std::string ReadText(const std::string &path) {
   return s.str();
 }
 
+// The text after "key": in a record, up to the next comma or line end.
+std::string Field(const std::string &record, const std::string &key) {
+  size_t at = record.find("\"" + key + "\":");
+  if (at == std::string::npos) return "";
+  at += key.size() + 3;
+  while (at < record.size() && record[at] == ' ') at++;
+  size_t end = record.find_first_of(",\n", at);
+  std::string value = record.substr(at, end - at);
+  if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+  return value;
+}
+
 // The few fields of manifest.json the decoder needs; one record per "{ ... }" in
 // "streams" (the records hold no nested objects).
 std::vector<StreamCase> ReadManifest() {
@@ -37,21 +48,16 @@ std::vector<StreamCase> ReadManifest() {
   std::vector<StreamCase> cases;
   size_t at = text.find("\"streams\"");
   if (at == std::string::npos) return cases;
-  std::regex name("\"name\":\\s*\"([^\"]+)\"");
-  std::regex version("\"unp_ver\":\\s*(\\d+)");
-  std::regex size("\"dest_unp_size\":\\s*(\\d+)");
-  std::regex solid("\"solid\":\\s*(true|false)");
-  std::regex after("\"after\":\\s*(null|\"([^\"]+)\")");
   while ((at = text.find('{', at)) != std::string::npos) {
     size_t end = text.find('}', at);
     std::string record = text.substr(at, end - at);
-    std::smatch m;
     StreamCase c;
-    if (std::regex_search(record, m, name)) c.name = m[1];
-    if (std::regex_search(record, m, version)) c.version = std::stoi(m[1]);
-    if (std::regex_search(record, m, size)) c.destUnpSize = std::stoll(m[1]);
-    if (std::regex_search(record, m, solid)) c.solid = m[1] == "true";
-    if (std::regex_search(record, m, after) && m[1] != "null") c.after = m[2];
+    c.name = Field(record, "name");
+    c.version = std::stoi(Field(record, "unp_ver"));
+    c.destUnpSize = std::stoll(Field(record, "dest_unp_size"));
+    c.solid = Field(record, "solid") == "true";
+    std::string after = Field(record, "after");
+    if (after != "null") c.after = after;
     cases.push_back(c);
     at = end;
   }

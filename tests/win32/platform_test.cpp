@@ -120,7 +120,8 @@ TEST(Win32TimeStamp, RemainderAndCarryRoundTrip) {
   int64 base = Ticks(whole);
   int64 wrap = base;
   while ((wrap & 0xFFFFFFFF) <= 0xFFFFFFFFLL - 10000000) wrap += 10000000;
-  const int64 cases[] = {base + 5000000, wrap, wrap + 9999999, wrap + (0x100000000LL - (wrap & 0xFFFFFFFF))};
+  const int64 cases[] = {base + 5000000, wrap, wrap + 9999999,
+                         wrap + (0x100000000LL - (wrap & 0xFFFFFFFF))};
   for (int64 ticks : cases) {
     TimeStamp stamp;
     stamp.SetFromFileTime(FromTicks(ticks));

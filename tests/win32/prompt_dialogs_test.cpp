@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <commdlg.h>
+#include <dlgs.h>
 #include <shlobj.h>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "platform/system_types.h"
 #include "run/installer_state.h"
 #include "ui/log.h"
+#include "ui/message_table.h"
 #include "ui/prompt_backend.h"
 #include "ui/prompts.h"
 #include "ui/win32/browse.h"
@@ -27,7 +29,8 @@ namespace {
 
 // ---- driving modal dialogs ----
 
-// One action on the prompt whose caption is given, run once it is shown.
+// One action on the prompt whose caption is given ("*": any dialog), run once it is
+// shown.
 struct Step {
   std::string caption;
   std::function<void(HWND)> act;
@@ -60,7 +63,8 @@ struct Search {
 BOOL CALLBACK FindDialogWindow(HWND window, LPARAM lParam) {
   Search *search = reinterpret_cast<Search *>(lParam);
   if (IsWindowVisible(window) && ClassOf(window) == "#32770" &&
-      (search->caption == nullptr || Text(window) == search->caption)) {
+      (search->caption == nullptr || strcmp(search->caption, "*") == 0 ||
+       Text(window) == search->caption)) {
     search->found = window;
     return FALSE;
   }
@@ -176,11 +180,17 @@ struct ControlSpec {
   bool sizeFromTemplate = true;
 };
 
+// A place and a size in dialog units as the dialog manager turns them into pixels:
+// each on its own (so a width is not the difference of two rounded edges).
 RECT DialogUnits(HWND dialog, int x, int y, int width, int height) {
-  RECT r = {x, y, x + width, y + height};
-  MapDialogRect(dialog, &r);
-  return r;
+  RECT place = {x, y, 0, 0}, size = {0, 0, width, height};
+  MapDialogRect(dialog, &place);
+  MapDialogRect(dialog, &size);
+  return {place.left, place.top, place.left + size.right, place.top + size.bottom};
 }
+
+// Ids are 16 bits in a template: -1 comes back as 0xFFFF.
+int TemplateId(HWND control) { return static_cast<short>(GetDlgCtrlID(control)); }
 
 void ExpectTemplate(HWND dialog, const char *caption, int width, int height,
                     const std::vector<ControlSpec> &controls) {
@@ -199,11 +209,19 @@ void ExpectTemplate(HWND dialog, const char *caption, int width, int height,
     ASSERT_LT(index, controls.size()) << "more controls than the template has";
     const ControlSpec &spec = controls[index];
     SCOPED_TRACE(std::string(caption) + ", control " + std::to_string(index));
-    EXPECT_EQ(GetDlgCtrlID(child), spec.id);
+    EXPECT_EQ(TemplateId(child), spec.id);
     EXPECT_EQ(_stricmp(ClassOf(child).c_str(), spec.className), 0) << ClassOf(child);
-    if (spec.text != nullptr)
+    if (spec.text != nullptr) {
       EXPECT_EQ(Text(child), spec.text);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) & spec.style, spec.style);
+    }
+    DWORD childStyle = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+    EXPECT_EQ(childStyle & spec.style, spec.style);
+    // The dialog manager draws an edit's border as a sunken client edge.
+    if (_stricmp(spec.className, "Edit") == 0) {
+      EXPECT_TRUE((childStyle & WS_BORDER) != 0 ||
+                  (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0)
+          << "border";
+    }
     RECT place;
     GetWindowRect(child, &place);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&place), 2);
@@ -221,7 +239,7 @@ void ExpectTemplate(HWND dialog, const char *caption, int width, int height,
 const std::vector<ControlSpec> kPasswordControls = {
     {-1, "Static", "&Enter password for the encrypted file:", 6, 8, 170, 8, 0},
     {102, "Static", nullptr, 6, 16, 170, 8, SS_PATHELLIPSIS | SS_NOPREFIX},
-    {101, "Edit", "", 6, 26, 170, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {101, "Edit", "", 6, 26, 170, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP},
     {1, "Button", "OK", 36, 48, 50, 14, BS_DEFPUSHBUTTON},
     {2, "Button", "Cancel", 96, 48, 50, 14, 0},
 };
@@ -231,7 +249,7 @@ const std::vector<ControlSpec> kNextVolumeControls = {
     {-1, "Static", "You need to have the following volume to continue extraction:", 13, 16,
      168, 16, 0},
     {102, "Button", "&Browse...", 131, 36, 50, 14, 0},
-    {101, "Edit", nullptr, 13, 53, 168, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {101, "Edit", nullptr, 13, 53, 168, 12, ES_AUTOHSCROLL | WS_TABSTOP},
     {-1, "Static",
      "Insert a disk with this volume and press \"OK\" to try again or press \"Cancel\" to "
      "break extraction",
@@ -262,9 +280,9 @@ const std::vector<ControlSpec> kReplaceControls = {
 
 const std::vector<ControlSpec> kRenameControls = {
     {-1, "Static", "Rename file", 6, 11, 145, 8, 0},
-    {101, "Edit", nullptr, 6, 22, 145, 12, ES_READONLY | WS_BORDER},
+    {101, "Edit", nullptr, 6, 22, 145, 12, ES_READONLY | ES_AUTOHSCROLL},
     {-1, "Static", "to", 6, 38, 145, 8, 0},
-    {102, "Edit", nullptr, 6, 49, 145, 12, WS_BORDER | WS_TABSTOP},
+    {102, "Edit", nullptr, 6, 49, 145, 12, ES_AUTOHSCROLL | WS_TABSTOP},
     {-1, "Button", "", 3, 2, 153, 67, BS_GROUPBOX},
     {1, "Button", "OK", 22, 74, 50, 14, BS_DEFPUSHBUTTON},
     {2, "Button", "Cancel", 83, 74, 50, 14, 0},
@@ -435,10 +453,12 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, FileFilter,
     ::testing::Values(
         FilterCase{"Pattern", "vol.part2.zox", 100,
-                   std::string("vol.part2.zox\0vol.part2.zox\0All files\0*\0\0", 40)},
+                   std::string("vol.part2.zox\0vol.part2.zox\0All files\0*\0\0", 41)},
         FilterCase{"NoPattern", nullptr, 100, std::string("All files\0*\0\0", 13)},
-        FilterCase{"PatternTooLong", "vol.part2.zox", 30, std::string("All files\0*\0\0", 13)},
-        FilterCase{"NothingFits", "a", 5, std::string("\0", 1)}),
+        FilterCase{"PatternTooLong", "a-rather-long-volume.zox", 30,
+                   std::string("All files\0*\0\0", 13)},
+        FilterCase{"CatchAllTooLong", "v.zox", 20, std::string("v.zox\0v.zox\0\0", 13)},
+        FilterCase{"NothingFits", "a", 4, std::string("\0", 1)}),
     [](const ::testing::TestParamInfo<FilterCase> &info) { return info.param.name; });
 
 // ---- REPLACEFILEDLG ----
@@ -632,13 +652,79 @@ TEST_F(PromptDialogTest, PromptIsOwnedByTheGivenWindow) {
   DestroyWindow(owner);
 }
 
+// ---- translation ----
+
+// Each dialog procedure hands its own template name to DialogHook: a translation
+// keyed by that name reaches its caption and its buttons.
+struct TranslationCase {
+  const char *name;
+  const char *templateName;
+  const char *caption;
+  const char *button;
+  int buttonId;
+  std::function<INT_PTR()> run;
+};
+
+class DialogTranslation : public PromptDialogTest,
+                          public ::testing::WithParamInterface<TranslationCase> {
+ protected:
+  void TearDown() override {
+    FreeMessageTable(&messageTable);
+    PromptDialogTest::TearDown();
+  }
+};
+
+std::string Record(const char *text, const char *templateName, const char *translation) {
+  char key[9];
+  MakeMessageKey(text, templateName, kMessageDialog, key);
+  return std::string(key) + "=\"" + translation + "\"\r\n";
+}
+
+TEST_P(DialogTranslation, CaptionAndButtonsAreTranslated) {
+  const TranslationCase &c = GetParam();
+  std::string path = folder + "\\messages.bin";
+  std::string block = "***messages**\r\n" + Record(c.caption, c.templateName, "Uebersetzt") +
+                      Record(c.button, c.templateName, "Knopf");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written;
+  WriteFile(file, block.data(), static_cast<DWORD>(block.size() + 1), &written, nullptr);
+  CloseHandle(file);
+  LoadMessageTable(&messageTable, path.c_str());
+  DeleteFileA(path.c_str());
+  ASSERT_NE(messageTable.data, nullptr);
+  Drive({{"Uebersetzt",
+          [&](HWND dialog) {
+            EXPECT_EQ(Text(GetDlgItem(dialog, c.buttonId)), "Knopf");
+            Press(dialog, c.buttonId);
+          }}},
+        c.run);
+}
+
+char translationBuffer[kPromptNameSize];
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, DialogTranslation,
+    ::testing::Values(
+        TranslationCase{"Password", "GETPASSWORD1", "Enter password", "Cancel", IDCANCEL,
+                        [] { return RunPasswordDialog(nullptr, "a", translationBuffer); }},
+        TranslationCase{"NextVolume", "ASKNEXTVOL", "Next volume is required", "Cancel",
+                        IDCANCEL,
+                        [] { return RunNextVolumeDialog(nullptr, translationBuffer); }},
+        TranslationCase{"Replace", "REPLACEFILEDLG", "Confirm file replace", "&No",
+                        IDC_REPLACE_NO,
+                        [] { return RunReplaceDialog(nullptr, "none", 0, 0); }},
+        TranslationCase{"Rename", "RENAMEDLG", "Rename", "Cancel", IDCANCEL,
+                        [] { return RunRenameDialog(nullptr, translationBuffer); }}),
+    [](const ::testing::TestParamInfo<TranslationCase> &info) { return info.param.name; });
+
 // ---- the folder picker ----
 
 TEST_F(PromptDialogTest, BrowseForFolderReturnsTheChosenFolder) {
   CoInitialize(nullptr);
   char chosen[MAX_PATH] = "";
   std::string target = folder;
-  bool ok = Drive({{"",
+  bool ok = Drive({{"*",
                     [&](HWND dialog) {
                       SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE,
                                    reinterpret_cast<LPARAM>(target.c_str()));
@@ -649,7 +735,7 @@ TEST_F(PromptDialogTest, BrowseForFolderReturnsTheChosenFolder) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(_stricmp(chosen, target.c_str()), 0) << chosen;
 
-  ok = Drive({{"", PressButton(IDCANCEL)}},
+  ok = Drive({{"*", PressButton(IDCANCEL)}},
              [&] { return BrowseForFolder(nullptr, "Select destination folder", chosen); });
   EXPECT_FALSE(ok);
   CoUninitialize();

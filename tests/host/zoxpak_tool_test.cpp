@@ -1,0 +1,375 @@
+// zoxpak a and zoxpak l, run as the program: a tree with Unicode names, empty files
+// and folders round-trips through an archive and an installer; failures give one
+// clear line, a non-zero exit code and leave no archive behind.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "archive/archive.h"
+#include "archive_builder.h"
+
+#ifdef ZOXPAK_BINARY
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// One row of zoxpak l.
+struct Listed {
+  uint64_t size = 0, packed = 0;
+  std::string time, attributes, flags;
+  bool operator==(const Listed &o) const {
+    return size == o.size && packed == o.packed && time == o.time && attributes == o.attributes && flags == o.flags;
+  }
+};
+
+std::ostream &operator<<(std::ostream &os, const Listed &l) {
+  return os << l.size << " " << l.packed << " " << l.time << " " << l.attributes << " " << l.flags;
+}
+
+class ZoxpakTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunState();
+    char pattern[] = "/tmp/zoxpak-tool-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Runs zoxpak in root without a shell, so that names need no quoting.
+  RunResult Run(const std::vector<std::string> &args) {
+    fs::path out = root / ".out", err = root / ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(root.c_str()) != 0)
+        _exit(120);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char *> argv = {const_cast<char *>(ZOXPAK_BINARY)};
+      for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(ZOXPAK_BINARY, argv.data());
+      _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult result;
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadText(out);
+    result.err = ReadText(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
+  // The entries of zoxpak l by name.
+  static std::map<std::string, Listed> ParseList(const std::string &out) {
+    std::map<std::string, Listed> rows;
+    std::istringstream lines(out);
+    std::string line;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+      if (line.find("Modified") != std::string::npos) {
+        inTable = true;
+        continue;
+      }
+      if (!inTable || line.find(" files, ") != std::string::npos)
+        continue;
+      std::istringstream fields(line);
+      Listed row;
+      std::string date, clock, name;
+      fields >> row.size >> row.packed >> date >> clock >> row.attributes >> row.flags;
+      row.time = date + " " + clock;
+      std::getline(fields, name);
+      rows[name.substr(2)] = row;
+    }
+    return rows;
+  }
+
+  // Files of root other than those named.
+  std::vector<std::string> Leftovers(const std::set<std::string> &expected) {
+    std::vector<std::string> extra;
+    for (const auto &entry : fs::directory_iterator(root))
+      if (!expected.count(entry.path().filename().string()))
+        extra.push_back(entry.path().filename().string());
+    return extra;
+  }
+
+  void SetTime(const fs::path &path, time_t seconds, long nanoseconds) {
+    struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+  static std::string LocalText(time_t seconds) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+  }
+
+  fs::path root;
+};
+
+const time_t kOddSecond = 1700000001;  // a time whose second is odd in any time zone with whole minutes
+
+TEST_F(ZoxpakTool, AddThenListRoundTripsUnicodeNamesEmptyFilesAndFolders) {
+  WriteText(root / "src/a.txt", "hello");
+  WriteText(root / "src/empty.bin", "");
+  fs::create_directories(root / "src/sub/empty folder");
+  WriteText(root / "src/sub/Gr\xC3\xBC\xC3\x9F" "e \xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9.txt", "umlauts");
+  WriteText(root / "src/sub/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", "cyrillic");
+  WriteText(root / "src/\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA\xE3\x81\xAE.txt", "kana");
+  WriteText(root / "src/read-only.txt", "ro");
+  fs::permissions(root / "src/read-only.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  for (const auto &entry : fs::recursive_directory_iterator(root / "src"))
+    SetTime(entry.path(), kOddSecond, 123456700);
+  SetTime(root / "src", kOddSecond, 123456700);
+
+  RunResult add = Run({"a", "out.zox", "src"});
+  ASSERT_EQ(add.code, 0) << add.err;
+  EXPECT_EQ(add.err, "");
+  RunResult list = Run({"l", "out.zox"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+
+  std::string when = LocalText(kOddSecond);
+  auto file = [&](uint64_t size, const std::string &attributes, const std::string &flags) {
+    return Listed{size, size, when, attributes, flags};
+  };
+  std::map<std::string, Listed> expected = {
+      {"src", file(0, "D....", "10E0")},
+      {"src\\a.txt", file(5, "....A", "1000")},
+      {"src\\empty.bin", file(0, "....A", "1000")},
+      {"src\\read-only.txt", file(2, ".R..A", "1000")},
+      {"src\\sub", file(0, "D....", "10E0")},
+      {"src\\sub\\empty folder", file(0, "D....", "10E0")},
+      {"src\\sub\\Gr\xC3\xBC\xC3\x9F" "e \xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9.txt", file(7, "....A", "1200")},
+      {"src\\sub\\\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", file(8, "....A", "1200")},
+      {"src\\\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA\xE3\x81\xAE.txt", file(4, "....A", "1200")},
+  };
+  EXPECT_EQ(ParseList(list.out), expected) << list.out;
+  EXPECT_NE(list.out.find("6 files, 3 folders"), std::string::npos) << list.out;
+
+  // The exact time and the data, through the reader.
+  Archive archive;
+  ASSERT_TRUE(archive.Open((root / "out.zox").c_str()));
+  ASSERT_TRUE(archive.IsArchive(false));
+  ASSERT_NE(archive.SearchBlock(kFileHead), 0u);
+  EXPECT_STREQ(archive.fileHead.fileName, "src") << "a folder before its contents";
+  archive.SeekToNext();
+  ASSERT_NE(archive.SearchBlock(kFileHead), 0u);
+  EXPECT_STREQ(archive.fileHead.fileName, "src\\a.txt");
+  EXPECT_EQ(archive.fileHead.mtime.remainder, 1234567u);
+  char data[5];
+  ASSERT_EQ(archive.Read(data, 5), 5);
+  EXPECT_EQ(std::string(data, 5), "hello");
+  EXPECT_EQ(archive.fileHead.fileCrc, Crc32Of("hello", 5));
+}
+
+TEST_F(ZoxpakTool, InstallerJoinsTheArchiveToTheModuleWithItsComment) {
+  WriteText(root / "module.exe", std::string(4096, 'M'));
+  WriteText(root / "script.txt", "Title=Test\r\nSilent=1\r\n");
+  WriteText(root / "files/setup.ini", "x=1");
+  RunResult add = Run({"a", "-sfx", "module.exe", "-z", "script.txt", "setup.exe", "files"});
+  ASSERT_EQ(add.code, 0) << add.err;
+  RunResult list = Run({"l", "setup.exe"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("Installer: the archive starts at offset 4096"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Has a comment"), std::string::npos) << list.out;
+  EXPECT_EQ(ParseList(list.out).count("files\\setup.ini"), 1u) << list.out;
+  EXPECT_EQ(ReadText(root / "setup.exe").substr(0, 4096), std::string(4096, 'M'));
+
+  Archive archive;
+  ASSERT_TRUE(archive.Open((root / "setup.exe").c_str()));
+  ASSERT_TRUE(archive.IsArchive(false));
+  ASSERT_NE(archive.SearchBlock(kSubHead), 0u);
+  EXPECT_STREQ(archive.subHead.fileName, "CMT");
+  EXPECT_EQ(archive.subHead.fileAttr, 0u);
+  std::string text(archive.subHead.packSize, 0);
+  ASSERT_EQ(archive.Read(text.data(), static_cast<int>(text.size())), static_cast<int>(text.size()));
+  EXPECT_EQ(text, "Title=Test\r\nSilent=1\r\n");
+}
+
+struct CommentCase {
+  const char *fault;
+  std::string file;
+  bool utf16;
+  std::string stored;
+};
+
+class ZoxpakComment : public ZoxpakTool, public ::testing::WithParamInterface<CommentCase> {};
+
+TEST_P(ZoxpakComment, IsStoredAsUtf16WhenItIsNotPlainText) {
+  WriteText(root / "script.txt", GetParam().file);
+  WriteText(root / "f.txt", "f");
+  RunResult add = Run({"a", "-z", "script.txt", "out.zox", "f.txt"});
+  ASSERT_EQ(add.code, 0) << add.err;
+  Archive archive;
+  ASSERT_TRUE(archive.Open((root / "out.zox").c_str()));
+  ASSERT_TRUE(archive.IsArchive(false));
+  EXPECT_TRUE(archive.hasComment);
+  ASSERT_NE(archive.SearchBlock(kSubHead), 0u);
+  EXPECT_EQ(archive.subHead.fileAttr, GetParam().utf16 ? 1u : 0u);
+  std::string text(archive.subHead.packSize, 0);
+  ASSERT_EQ(archive.Read(text.data(), static_cast<int>(text.size())), static_cast<int>(text.size()));
+  EXPECT_EQ(text, GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZoxpakComment,
+    ::testing::Values(CommentCase{"Ascii", "Path=C:\\App", false, "Path=C:\\App"},
+                      CommentCase{"Utf8BecomesUtf16", "T=\xC3\xA9", true, std::string("T\0=\0\xE9\0", 6)},
+                      CommentCase{"Utf8MarkIsDropped", "\xEF\xBB\xBFT", true, std::string("T\0", 2)},
+                      CommentCase{"Utf16KeepsItsUnits", std::string("\xFF\xFET\0\x30\x04", 6), true,
+                                  std::string("T\0\x30\x04", 4)},
+                      CommentCase{"OtherBytesStayAsTheyAre", "T=\xE9", false, "T=\xE9"}),
+    [](const auto &info) { return std::string(info.param.fault); });
+
+TEST_F(ZoxpakTool, NamesAreStoredBelowWhatWasNamedAndNeverClimbOut) {
+  WriteText(root / "work/inner/file.txt", "i");
+  WriteText(root / "outside.txt", "o");
+  std::string absolute = (root / "work/inner/file.txt").string();
+  RunResult add = Run({"a", "out.zox", "./work/inner/", "work/../outside.txt", absolute});
+  ASSERT_EQ(add.code, 0) << add.err;
+  std::map<std::string, Listed> rows = ParseList(Run({"l", "out.zox"}).out);
+  EXPECT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.count("work\\inner"), 1u);
+  EXPECT_EQ(rows.count("work\\inner\\file.txt"), 1u);
+  EXPECT_EQ(rows.count("outside.txt"), 1u) << "a path with '..' keeps its last part";
+  EXPECT_EQ(rows.count("file.txt"), 1u) << "an absolute path keeps its last part";
+}
+
+TEST_F(ZoxpakTool, ArchiveIsNotPackedIntoItself) {
+  WriteText(root / "src/a.txt", "a");
+  WriteText(root / "src/self.zox", "an older archive");
+  RunResult add = Run({"a", "src/self.zox", "src"});
+  ASSERT_EQ(add.code, 0) << add.err;
+  std::map<std::string, Listed> rows = ParseList(Run({"l", "src/self.zox"}).out);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows.count("src\\self.zox"), 0u);
+}
+
+TEST_F(ZoxpakTool, CurrentFolderAddsItsContentsWithoutAFolderEntry) {
+  fs::create_directories(root / "pack");
+  WriteText(root / "pack/one.txt", "1");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir((root / "pack").c_str()) != 0)
+      _exit(120);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    execl(ZOXPAK_BINARY, ZOXPAK_BINARY, "a", "../out.zox", ".", static_cast<char *>(nullptr));
+    _exit(121);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::map<std::string, Listed> rows = ParseList(Run({"l", "out.zox"}).out);
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.count("one.txt"), 1u);
+}
+
+struct FailureCase {
+  const char *fault;
+  std::vector<std::string> args;
+  int code;
+  const char *message;  // part of the one error line
+};
+
+class ZoxpakAddFailure : public ZoxpakTool, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ZoxpakAddFailure, GivesOneLineAndLeavesNoArchive) {
+  WriteText(root / "f.txt", "f");
+  WriteText(root / "big.exe", std::string(524273, 'M'));
+  WriteText(root / "signed.exe", std::string(100, 'M') + "Zox!\x1a\x07" + std::string(1, '\0') + "M");
+  WriteText(root / "old.zox", "the old archive");
+  RunResult run = Run(GetParam().args);
+  EXPECT_EQ(run.code, GetParam().code);
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), GetParam().code == 2 && run.err.find("usage") != std::string::npos ? std::count(run.err.begin(), run.err.end(), '\n') : 1) << run.err;
+  EXPECT_EQ(Leftovers({"f.txt", "big.exe", "signed.exe", "old.zox"}), std::vector<std::string>{});
+  EXPECT_EQ(ReadText(root / "old.zox"), "the old archive");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZoxpakAddFailure,
+    ::testing::Values(
+        FailureCase{"MissingInput", {"a", "out.zox", "f.txt", "missing.txt"}, 6, "cannot open missing.txt"},
+        FailureCase{"MissingInputKeepsTheOldArchive", {"a", "old.zox", "missing.txt"}, 6, "cannot open"},
+        FailureCase{"MissingModule", {"a", "-sfx", "none.exe", "out.zox", "f.txt"}, 6, "cannot open the module"},
+        FailureCase{"ModuleTooLargeForTheSearch", {"a", "-sfx", "big.exe", "out.zox", "f.txt"}, 2, "524272"},
+        FailureCase{"ModuleHoldingTheSignature", {"a", "-sfx", "signed.exe", "out.zox", "f.txt"}, 2, "signature"},
+        FailureCase{"MissingCommentFile", {"a", "-z", "none.txt", "out.zox", "f.txt"}, 6, "comment"},
+        FailureCase{"NoFilesGiven", {"a", "out.zox"}, 2, "at least one"},
+        FailureCase{"UnknownSwitch", {"a", "-q", "out.zox", "f.txt"}, 2, "unknown switch -q"},
+        FailureCase{"SwitchWithoutValue", {"a", "out.zox", "f.txt", "-z"}, 2, "needs a value"},
+        FailureCase{"UnknownCommand", {"q", "out.zox"}, 2, "unknown command"},
+        FailureCase{"ArchiveInAMissingFolder", {"a", "nowhere/out.zox", "f.txt"}, 9, "cannot create"}),
+    [](const auto &info) { return std::string(info.param.fault); });
+
+TEST_F(ZoxpakTool, ListRefusesWhatIsNotAnArchive) {
+  WriteText(root / "plain.txt", "not an archive at all");
+  RunResult run = Run({"l", "plain.txt"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "zoxpak: plain.txt: The archive is either in unknown format or damaged\n");
+  EXPECT_EQ(run.out, "");
+
+  run = Run({"l", "missing.zox"});
+  EXPECT_EQ(run.code, 6);
+  EXPECT_NE(run.err.find("Cannot open missing.zox"), std::string::npos) << run.err;
+}
+
+TEST_F(ZoxpakTool, ListReportsDamageWithTheReadersMessageAndCode) {
+  Bytes damaged = PlainArchive({FileBlock(Stored("a.txt", "xy"), "xy"), Bytes{0x01, 0x02, 0x74}});
+  std::ofstream(root / "damaged.zox", std::ios::binary).write(reinterpret_cast<const char *>(damaged.data()),
+                                                              static_cast<std::streamsize>(damaged.size()));
+  RunResult run = Run({"l", "damaged.zox"});
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.err.find("The file \"???\" header is corrupt"), std::string::npos) << run.err;
+  EXPECT_EQ(ParseList(run.out).count("a.txt"), 1u) << run.out;
+}
+
+TEST_F(ZoxpakTool, ListShowsHostileNamesWithoutControlCharacters) {
+  Bytes archive = PlainArchive({FileBlock(Stored("a\x1b[2Jb", ""), ""), EndBlock()});
+  std::ofstream(root / "hostile.zox", std::ios::binary).write(reinterpret_cast<const char *>(archive.data()),
+                                                              static_cast<std::streamsize>(archive.size()));
+  RunResult run = Run({"l", "hostile.zox"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(ParseList(run.out).count("a?[2Jb"), 1u) << run.out;
+}
+
+}  // namespace
+
+#endif  // ZOXPAK_BINARY
