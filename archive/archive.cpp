@@ -113,7 +113,14 @@ bool Archive::CheckArchiveOrExit(bool allowBadMainCrc) {
   FatalExit(kExitFatal);
 }
 
-void Archive::SeekToNext() { Seek(nextBlockPos, FILE_BEGIN); }
+// A block whose data reaches past the end of the file is passed by going to the end:
+// the next ReadHeader then reports the unexpected end (nextBlockPos is beyond the
+// file). Seeking to the position itself could end the run with a seek error where
+// the system refuses positions that large.
+void Archive::SeekToNext() {
+  int64 length = FileLength();
+  Seek(nextBlockPos < length ? nextBlockPos : length, FILE_BEGIN);
+}
 
 size_t Archive::SearchBlock(uint32 headerType) {
   uint32 count = 0;

@@ -66,8 +66,7 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
   # The Win32 backend's tests: the portable core and the Win32 backend (zox_core,
-  # built exactly as for the module) with the headless UI, run under Wine. Each test
-  # case is its own CTest test, listed when ctest runs (so building needs no Wine).
+  # built exactly as for the module) with the headless UI, run under Wine.
   file(GLOB ZOX_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
   # Test dialogs (tests/win32/*.rc), the module's string table to compare with the
   # headless one, the dialog translation, and the prompt dialogs with their templates
@@ -92,8 +91,14 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     add_dependencies(win32_tests ${ZOX_MODULE_NAME})
     target_link_libraries(win32_tests PRIVATE zox_core gtest gtest_main ${ZOX_SYSTEM_LIBS})
     target_link_options(win32_tests PRIVATE -static)
-    include(GoogleTest)
-    gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      NO_PRETTY_VALUES)
+    # Starting a program under Wine costs seconds, so the cases run in a few processes
+    # (GoogleTest shards) rather than one process each.
+    set(ZOX_WIN32_TEST_SHARDS 4)
+    math(EXPR last_shard "${ZOX_WIN32_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME win32_tests_shard_${shard} COMMAND win32_tests)
+      set_tests_properties(win32_tests_shard_${shard} PROPERTIES ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${ZOX_WIN32_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   endif()
 endif()

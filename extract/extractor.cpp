@@ -216,9 +216,9 @@ bool Extractor::ExtractFileHeader(Archive *archive) {
   return true;
 }
 
-bool Extractor::ExtractDirectory(Archive *archive) {
+void Extractor::ExtractDirectory(Archive *archive) {
   matchedCount++;
-  if (testMode) return true;
+  if (testMode) return;
   FileHeader &head = archive->fileHead;
   MakeDirResult result = MakeDir(destFileName, destFileNameW, head.fileAttr);
   bool exists = false;
@@ -244,7 +244,6 @@ bool Extractor::ExtractDirectory(Archive *archive) {
     SetErrorCode(kExitCreate);
   }
   if (prevExtracted) SetFileTimeByName(destFileName, destFileNameW, &head.mtime, nullptr, nullptr);
-  return prevExtracted;
 }
 
 // Creates the output file; when that fails for a name the file system cannot take,

@@ -66,7 +66,7 @@ class Extractor {
   bool ExtractFileHeader(Archive *archive);
   bool SelectEntry(Archive *archive, Entry *entry);
   bool ReportEntry(const char *name, bool skipped);
-  bool ExtractDirectory(Archive *archive);
+  void ExtractDirectory(Archive *archive);
   void CreateFileOrRetry(Archive *archive, File *output, Entry *entry);
   void ExtractFileData(Archive *archive, File *output, Entry *entry);
   void DecodeData(Archive *archive, File *output, const Entry &entry);

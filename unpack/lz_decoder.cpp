@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/strings.h"
 #include "run/error_handler.h"
+#include "unpack/window_copy.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ constexpr int kTableHeaderMargin = 25;
 constexpr int kTableSymbolMargin = 5;
 // Refill distance of the symbol loop: more than any one LZ symbol reads.
 constexpr int kSymbolMargin = 30;
-
-inline uint64 Load64(const byte *p) {
-  uint64 v;
-  __builtin_memcpy(&v, p, 8);
-  return v;
-}
-
-inline void Store64(byte *p, uint64 v) { __builtin_memcpy(p, &v, 8); }
 
 }  // namespace
 
@@ -137,7 +130,7 @@ bool Decompressor::DecodeSymbols() {
       if (step == Step::Continue) continue;
       return step == Step::Stop;
     }
-    if (!DecodeLzSymbol<kExact>()) return true;
+    if (!(kExact ? DecodeLzSymbol<true>() : DecodeLzRun())) return true;
   }
 }
 
@@ -231,24 +224,13 @@ void Decompressor::PushDistance(uint32 distance) {
 }
 
 // Byte by byte in increasing order, so a distance below the length repeats the last
-// distance bytes. Away from the window end the quick path copies without masking:
-// by words when the distance is at least a word (every word read is then complete
-// before it is read, and the last word is placed to end exactly at the match end, so
-// nothing past the match is touched), else by bytes.
+// distance bytes. Away from the window end the quick path copies without masking.
 template <bool kExact>
 void Decompressor::CopyMatch(uint32 length, uint32 distance) {
   uint32 dest = unpPtr;
-  if (!kExact && dest >= distance && dest + length <= kWindowSize) {
-    byte *to = window + dest;
-    const byte *from = to - distance;
+  if (!kExact && length >= 2 && distance >= 1 && dest >= distance && dest + length <= kWindowSize) {
+    CopyUnmasked(window + dest, length, distance);
     unpPtr = dest + length;
-    if (distance >= 8 && length >= 8) {
-      uint32 i = 0;
-      for (; i + 8 <= length; i += 8) Store64(to + i, Load64(from + i));
-      if (i < length) Store64(to + length - 8, Load64(from + length - 8));
-      return;
-    }
-    for (uint32 i = 0; i < length; i++) to[i] = from[i];
     return;
   }
   for (uint32 i = 0; i < length; i++) {

@@ -77,6 +77,8 @@ class Decompressor {
   bool DecodeSymbols();
   template <bool kExact>
   bool DecodeLzSymbol();
+  // The quick path's run of LZ symbols (lz_quick_run.cpp).
+  bool DecodeLzRun();
   template <bool kExact>
   uint32 DecodeSymbol(const DecodeTable &table);
   template <bool kExact>

@@ -2,16 +2,15 @@
 // in the HANDLE (INVALID_HANDLE_VALUE is -1 either way).
 //
 // Differences from Windows, chosen to keep the callers' view the same:
-//   - A wide name is converted to UTF-8 (the host's ANSI, platform/posix/charset.cpp).
-//   - '\' is the program's separator: every '\' of a name becomes '/' before the
-//     name reaches the system (the rule of platform/file_system.h).
+//   - Names reach the system through HostFileName (platform/posix/host_names.h): the
+//     wide name in UTF-8 when there is one, and '/' for the program's separator '\'.
 //   - There are no share modes: shareWrite has no effect.
 //   - Opening a directory fails, as CreateFile does without backup semantics.
 //   - A write is repeated over the part the system did not take, so that it either
 //     writes the whole buffer or fails with the count written so far, as WriteFile.
 //   - Only the access and modification times can be set; there is no creation time.
-//   - Of the attributes only FILE_ATTRIBUTE_READONLY means anything: it clears every
-//     write permission; without it the owner may write.
+//   - Attributes are set as SetFileAttr sets them (platform/file_system.h): only
+//     FILE_ATTRIBUTE_READONLY means anything.
 //   - A character device, a FIFO and a socket count as devices.
 //   - Deleting removes files (and symbolic links) only, as DeleteFile does: never a
 //     directory, a device node, a FIFO or a socket, so that a created File that was
@@ -23,44 +22,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/charset.h"
+#include "platform/file_system_calls.h"
+#include "platform/posix/host_names.h"
 
 namespace {
-
-// Room for the UTF-8 form of a 1023-unit name: at most 3 bytes a unit.
-constexpr size_t kPathBufferSize = 4 * kNameBufferSize;
 
 int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
 
 HANDLE ToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
 
-// The name to give the system in buffer (kPathBufferSize bytes): nameW in UTF-8 when
-// it is there, else name; with '/' for '\'. Null when it does not fit.
+// The name as the host's file system takes it (platform/posix/host_names.h), or null
+// with ENAMETOOLONG when it does not fit.
 const char *SystemName(const char *name, const wchar *nameW, char *buffer) {
-  if (nameW != nullptr) {
-    if (!WideToChar(nameW, buffer, kPathBufferSize)) {
-      errno = ENAMETOOLONG;
-      return nullptr;
-    }
-  } else {
-    const char *src = name != nullptr ? name : "";
-    size_t i = 0;
-    for (; src[i] != 0; i++) {
-      if (i == kPathBufferSize - 1) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-      }
-      buffer[i] = src[i];
-    }
-    buffer[i] = 0;
-  }
-  for (char *p = buffer; *p != 0; p++)
-    if (*p == '\\') *p = '/';
-  return buffer;
+  const char *path = HostFileName(name, nameW, buffer);
+  if (path == nullptr) errno = ENAMETOOLONG;
+  return path;
 }
 
 HANDLE OpenDescriptor(const char *name, const wchar *nameW, int flags) {
-  char buffer[kPathBufferSize];
+  char buffer[kHostNameBufferSize];
   const char *path = SystemName(name, nameW, buffer);
   if (path == nullptr) return INVALID_HANDLE_VALUE;
   int fd;
@@ -84,12 +64,11 @@ timespec ToTimespec(const FILETIME *time) {
     result.tv_nsec = UTIME_OMIT;
     return result;
   }
-  constexpr int64 kTicksPerSecond = 10000000;
-  constexpr int64 kSecondsFrom1601To1970 = 11644473600LL;
-  int64 ticks = static_cast<int64>((static_cast<uint64>(time->dwHighDateTime) << 32) |
-                                   time->dwLowDateTime);
-  result.tv_sec = static_cast<time_t>(ticks / kTicksPerSecond - kSecondsFrom1601To1970);
-  result.tv_nsec = static_cast<long>(ticks % kTicksPerSecond * 100);
+  int64 seconds;
+  long nanoseconds;
+  FileTimeToHostTime(*time, &seconds, &nanoseconds);
+  result.tv_sec = static_cast<time_t>(seconds);
+  result.tv_nsec = nanoseconds;
   return result;
 }
 
@@ -157,7 +136,7 @@ bool SystemIsDevice(HANDLE handle) {
 }
 
 bool SystemDeleteFile(const char *name, const wchar *nameW) {
-  char buffer[kPathBufferSize];
+  char buffer[kHostNameBufferSize];
   const char *path = SystemName(name, nameW, buffer);
   struct stat info;
   if (path == nullptr || lstat(path, &info) != 0) return false;
@@ -169,14 +148,5 @@ bool SystemDeleteFile(const char *name, const wchar *nameW) {
 }
 
 bool SystemSetFileAttributes(const char *name, const wchar *nameW, uint32 attributes) {
-  char buffer[kPathBufferSize];
-  const char *path = SystemName(name, nameW, buffer);
-  struct stat info;
-  if (path == nullptr || stat(path, &info) != 0) return false;
-  mode_t mode = info.st_mode & 07777;
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    mode &= ~static_cast<mode_t>(0222);
-  else
-    mode |= S_IWUSR;
-  return chmod(path, mode) == 0;
+  return fs_calls::WriteAttributes(name, nameW, attributes);
 }

@@ -126,6 +126,21 @@ std::vector<std::string> StreamNames() {
 INSTANTIATE_TEST_SUITE_P(Manifest, LzReferenceStream, ::testing::ValuesIn(StreamNames()),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
+// Streams whose filters or PPM blocks are not decoded yet still run through the record
+// parser and the block switch: both paths must write the same bytes.
+TEST(LzReferenceManifest, EveryStreamDecodesTheSameOnBothPaths) {
+  std::vector<StreamCase> all = ReadManifest();
+  DecoderHarness quick(false);
+  DecoderHarness exact(true);
+  for (const StreamCase &c : all) {
+    SCOPED_TRACE(c.name);
+    std::string path = kDir + c.name + ".packed";
+    Bytes a = quick.DecodeFile(path, c.destUnpSize, c.solid, c.version);
+    Bytes b = exact.DecodeFile(path, c.destUnpSize, c.solid, c.version);
+    EXPECT_TRUE(a == b);
+  }
+}
+
 TEST(LzReferenceManifest, ListsThirtyStreams) {
   std::vector<StreamCase> all = ReadManifest();
   EXPECT_EQ(all.size(), 30u) << "manifest.json not found or not understood in " << kDir;

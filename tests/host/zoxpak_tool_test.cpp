@@ -318,7 +318,11 @@ TEST_P(ZoxpakAddFailure, GivesOneLineAndLeavesNoArchive) {
   RunResult run = Run(GetParam().args);
   EXPECT_EQ(run.code, GetParam().code);
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), GetParam().code == 2 && run.err.find("usage") != std::string::npos ? std::count(run.err.begin(), run.err.end(), '\n') : 1) << run.err;
+  // One error line (a usage text may stand before it).
+  size_t errorLines = 0;
+  for (size_t at = run.err.find("zoxpak: "); at != std::string::npos; at = run.err.find("zoxpak: ", at + 1))
+    errorLines += at == 0 || run.err[at - 1] == '\n';
+  EXPECT_EQ(errorLines, 1u) << run.err;
   EXPECT_EQ(Leftovers({"f.txt", "big.exe", "signed.exe", "old.zox"}), std::vector<std::string>{});
   EXPECT_EQ(ReadText(root / "old.zox"), "the old archive");
 }

@@ -8,6 +8,7 @@
 #include "ui/win32/prompt_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <shlobj.h>
@@ -34,6 +35,8 @@ namespace {
 struct Step {
   std::string caption;
   std::function<void(HWND)> act;
+  // When given, the step waits until this holds for the dialog.
+  std::function<bool(HWND)> ready = nullptr;
 };
 
 std::vector<Step> steps;
@@ -88,7 +91,7 @@ void CALLBACK DriveDialogs(HWND, UINT, UINT_PTR, DWORD) {
   if (nextStep >= steps.size())
     return;
   HWND dialog = FindDialog(steps[nextStep].caption.c_str());
-  if (dialog == nullptr)
+  if (dialog == nullptr || (steps[nextStep].ready && !steps[nextStep].ready(dialog)))
     return;
   Step step = steps[nextStep++];
   step.act(dialog);
@@ -720,17 +723,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the folder picker ----
 
+// The text of the folder tree's selected item.
+std::string SelectedFolder(HWND dialog) {
+  HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  char text[MAX_PATH] = "";
+  TVITEMA info = {};
+  info.mask = TVIF_TEXT;
+  info.hItem = item;
+  info.pszText = text;
+  info.cchTextMax = sizeof(text);
+  if (item != nullptr)
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+  return text;
+}
+
 TEST_F(PromptDialogTest, BrowseForFolderReturnsTheChosenFolder) {
   CoInitialize(nullptr);
   char chosen[MAX_PATH] = "";
   std::string target = folder;
-  bool ok = Drive({{"*",
+  std::string leaf = target.substr(target.rfind('\\') + 1);
+  // The dialog fills its tree as it starts: the selection is made, and made again,
+  // until the tree shows it, and only then confirmed.
+  auto select = [&](HWND dialog) {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(target.c_str()));
+  };
+  auto selected = [&](HWND dialog) {
+    if (_stricmp(SelectedFolder(dialog).c_str(), leaf.c_str()) == 0)
+      return true;
+    select(dialog);
+    return false;
+  };
+  bool ok = Drive({{"*", select},
+                   {"*",
                     [&](HWND dialog) {
-                      SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE,
-                                   reinterpret_cast<LPARAM>(target.c_str()));
                       SaveScreenshot(dialog, "BrowseForFolder");
                       Press(dialog, IDOK);
-                    }}},
+                    },
+                    selected}},
                   [&] { return BrowseForFolder(nullptr, "Select destination folder", chosen); });
   EXPECT_TRUE(ok);
   EXPECT_EQ(_stricmp(chosen, target.c_str()), 0) << chosen;
