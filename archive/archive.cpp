@@ -10,7 +10,7 @@
 
 Archive::Archive(ExtractOptions *runOptions) : options(runOptions != nullptr ? runOptions : &ownOptions) {}
 
-Archive::~Archive() {}
+Archive::~Archive() = default;
 
 // Steps 1 to 3 of the search: the signature at offset 0, or the first one that lies
 // wholly within the 524,272 bytes read from offset 7. On success the file stands

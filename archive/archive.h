@@ -75,7 +75,6 @@ class Archive : public File {
   bool BeginEncryptedHeader();
   void ParseMainHeader();
   void ParseEndArcHeader();
-  void ParseGenericBlock();
   void ParseFileHeader(FileHeader &head, bool isSubBlock);
   void ReadName(FileHeader &head);
   void TakeSubData(FileHeader &head);

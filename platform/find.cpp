@@ -13,9 +13,6 @@ namespace {
 const char *NamePart(const char *path) { return PointToName(path); }
 const wchar *NamePart(const wchar *path) { return PointToNameW(path); }
 
-uint32 Unit(char c) { return static_cast<byte>(c); }
-uint32 Unit(wchar c) { return c; }
-
 template <class C>
 bool ReplaceNamePartT(const C *mask, const C *found, C *out) {
   size_t folder = static_cast<size_t>(NamePart(mask) - mask);
@@ -29,7 +26,7 @@ bool ReplaceNamePartT(const C *mask, const C *found, C *out) {
 template <class C>
 bool IsPlainText(const C *s) {
   for (; *s != 0; s++)
-    if (Unit(*s) < 0x20 || Unit(*s) > 0x7F) return false;
+    if (path_chars::Unit(*s) < 0x20 || path_chars::Unit(*s) > 0x7F) return false;
   return true;
 }
 

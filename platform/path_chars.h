@@ -18,6 +18,10 @@ inline const wchar *Next(const wchar *p) { return *p != 0 ? p + 1 : p; }
 inline bool IsSingle(const char *p) { return CharNextDbcs(p) <= p + 1; }
 inline bool IsSingle(const wchar *) { return true; }
 
+// The value of one unit: a byte (never negative) or a UTF-16 unit.
+inline uint32 Unit(char c) { return static_cast<byte>(c); }
+inline uint32 Unit(wchar c) { return c; }
+
 template <class C>
 size_t Length(const C *s) {
   const C *p = s;

@@ -146,8 +146,7 @@ bool IsNameUsableT(const C *name) {
   if (name[0] == 0) return false;
   if (LateColon(name) != nullptr) return false;
   for (const C *p = name; *p != 0; p = path_chars::Next(p))
-    if (IsForbidden(static_cast<uint32>(*p) & (sizeof(C) == 1 ? 0xFF : 0xFFFF), true))
-      return false;
+    if (IsForbidden(path_chars::Unit(*p), true)) return false;
   return true;
 }
 
@@ -155,9 +154,8 @@ template <class C>
 void MakeNameUsableT(C *name, bool extended) {
   size_t index = 0;
   for (C *p = name; *p != 0; p = const_cast<C *>(path_chars::Next(p)), index++) {
-    uint32 c = static_cast<uint32>(*p) & (sizeof(C) == 1 ? 0xFF : 0xFFFF);
     if (!path_chars::IsSingle(p)) continue;  // A lead byte is never one of them.
-    if (IsForbidden(c, extended) || (index >= 2 && IsDriveDiv(*p))) *p = '_';
+    if (IsForbidden(path_chars::Unit(*p), extended) || (index >= 2 && IsDriveDiv(*p))) *p = '_';
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything (the host packer, both
 # Windows modules), packs a sample folder into an archive and lists it, then joins the
-# same folder to the x86-64 module as an installer and lists that.
+# same folder to the x86-64 module as an installer, lists that and runs it under Wine
+# (the Wine prefix build/wineprefix-main is made on the first run, about 20 s).
 #
 # Environment: ZOX_BUILD_DIR (default: build/ in the checkout), ZOX_JOBS (default 2).
 set -euo pipefail
@@ -55,3 +56,20 @@ step "zoxpak a -sfx zoxsfx64.exe setup.exe sample"
 step "zoxpak l setup.exe"
 "$zoxpak" l "$work/setup.exe"
 ls -l "$work/sample.zox" "$work/setup.exe"
+
+# The installer under Wine: until it has dialogs, the module only looks for the
+# archive in its own file and ends with exit code 0 when it finds it (2 when not).
+step "wine setup.exe (the module finds its archive)"
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-main} WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -d "$WINEPREFIX" ]]; then
+  wineboot -i >/dev/null 2>&1
+fi
+status=0
+wine "$work/setup.exe" || status=$?
+echo "setup.exe: exit code $status (0: archive found)"
+alone=0
+wine "$module64" || alone=$?
+echo "zoxsfx64.exe alone: exit code $alone (2: no archive)"
+wineserver -k >/dev/null 2>&1 || true
+[[ $status -eq 0 && $alone -eq 2 ]]

@@ -54,7 +54,7 @@ run_tests() {
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900) 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   local summary
-  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  summary=$(grep -a -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
   if [[ -z "$summary" ]]; then
     note_failure "$name: ctest ended without a summary (status $status)"
     return
@@ -62,7 +62,7 @@ run_tests() {
   local run_failed total run_skipped
   run_failed=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
   total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
-  run_skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped' "$log" || true)
+  run_skipped=$(grep -a -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped' "$log" || true)
   passed=$((passed + total - run_failed - run_skipped))
   skipped=$((skipped + run_skipped))
   failed=$((failed + run_failed))

@@ -11,6 +11,15 @@
 
 #include "platform/system_types.h"
 
+// The 4 bytes at p as a big-endian number: one load and a byte swap (the targets are
+// little-endian machines).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "BigEndian32 assumes a little-endian machine");
+inline uint32 BigEndian32(const byte *p) {
+  uint32 word;
+  __builtin_memcpy(&word, p, 4);
+  return __builtin_bswap32(word);
+}
+
 class BitInput {
  public:
   static constexpr int kBufferSize = 0x8000;
@@ -29,12 +38,7 @@ class BitInput {
   // The next 16 bits, not consumed. The bytes at inAddr, inAddr+1, inAddr+2 as a
   // big-endian number, shifted by the bits already taken; read as one word (the
   // fourth byte falls out of the result).
-  uint32 GetBits() const {
-    uint32 word = static_cast<uint32>(inBuf[inAddr]) << 24 |
-                  static_cast<uint32>(inBuf[inAddr + 1]) << 16 |
-                  static_cast<uint32>(inBuf[inAddr + 2]) << 8 | inBuf[inAddr + 3];
-    return (word << inBit) >> 16;
-  }
+  uint32 GetBits() const { return (BigEndian32(inBuf + inAddr) << inBit) >> 16; }
   // Consumes n bits (0..16).
   void AddBits(uint32 n) {
     uint32 bits = static_cast<uint32>(inBit) + n;
@@ -55,4 +59,31 @@ class BitInput {
   int inAddr = 0;
   int inBit = 0;
   byte *inBuf = nullptr;
+};
+
+// A reader's position as a hot loop keeps it: in locals that stores into other
+// buffers cannot touch, so the compiler holds them in registers. Same reads as
+// BitInput; the loop takes the position from its BitInput and gives it back.
+struct BitCursor {
+  explicit BitCursor(const BitInput &input)
+      : buf(input.inBuf), addr(static_cast<uint32>(input.inAddr)), bit(static_cast<uint32>(input.inBit)) {}
+  void StoreTo(BitInput &input) const {
+    input.inAddr = static_cast<int>(addr);
+    input.inBit = static_cast<int>(bit);
+  }
+  uint32 GetBits() const { return (BigEndian32(buf + addr) << bit) >> 16; }
+  void AddBits(uint32 n) {
+    bit += n;
+    addr += bit >> 3;
+    bit &= 7;
+  }
+  uint32 ReadBits(uint32 n) {
+    uint32 value = GetBits() >> (16 - n);
+    AddBits(n);
+    return value;
+  }
+
+  const byte *buf;
+  uint32 addr;
+  uint32 bit;
 };

@@ -61,7 +61,8 @@ inline uint32 DecodeBits(const DecodeTable &table, uint32 bits, uint32 *length) 
 }
 
 // Decodes one symbol by the exact rule and consumes its code.
-inline uint32 DecodeNumber(BitInput &input, const DecodeTable &table) {
+template <class Reader>
+inline uint32 DecodeNumber(Reader &input, const DecodeTable &table) {
   uint32 length;
   uint32 symbol = DecodeBits(table, input.GetBits(), &length);
   input.AddBits(length);
@@ -69,7 +70,8 @@ inline uint32 DecodeNumber(BitInput &input, const DecodeTable &table) {
 }
 
 // The same symbol as DecodeNumber, through the quick table where it can.
-inline uint32 DecodeNumberQuick(BitInput &input, const DecodeTable &table) {
+template <class Reader>
+inline uint32 DecodeNumberQuick(Reader &input, const DecodeTable &table) {
   uint32 bits = input.GetBits();
   uint32 entry = table.quickSymbol[bits >> (16 - kQuickBits)];
   if (__builtin_expect(entry != 0, 1)) {

@@ -10,19 +10,11 @@
 
 namespace {
 
-// Main symbols.
-constexpr uint32 kSymbolEndOfBlock = 256;
-constexpr uint32 kSymbolFilter = 257;
-constexpr uint32 kSymbolRepeat = 258;
-constexpr uint32 kSymbolOldDistance = 259;    // 259..262
-constexpr uint32 kSymbolShortDistance = 263;  // 263..270
-constexpr uint32 kSymbolFullMatch = 271;      // 271..298
-
-// Codes of the bit-length alphabet above the plain lengths 0..15.
+// Codes of the bit-length alphabet above the plain lengths 0..15; 19 is 11..138 zero
+// lengths.
 constexpr uint32 kRepeatShort = 16;  // previous length, 3..10 times
 constexpr uint32 kRepeatLong = 17;   // previous length, 11..138 times
 constexpr uint32 kZerosShort = 18;   // 3..10 zero lengths
-constexpr uint32 kZerosLong = 19;    // 11..138 zero lengths
 
 // PPM escape codes (the byte after the escape byte).
 constexpr int kPpmNewTables = 0;
@@ -151,7 +143,7 @@ bool Decompressor::DecodeLzSymbol() {
     uint32 slot = symbol - kSymbolFullMatch;
     uint32 length = t.lengthBase[slot] + 3u;
     if (t.lengthBits[slot] != 0) length += input.ReadBits(t.lengthBits[slot]);
-    uint32 distance = ReadFullDistance<kExact>();
+    uint32 distance = ReadFullDistance<kExact>(input);
     if (distance >= 0x2000) {
       length++;
       if (distance >= 0x40000) length++;
@@ -192,22 +184,101 @@ bool Decompressor::DecodeLzSymbol() {
   return ReadBlockEnd();  // kSymbolEndOfBlock
 }
 
+// The quick path's symbols, as many in a row as need none of the loop's checks: the
+// run goes on while the input is short of readBorder and unpPtr is far enough from
+// the window end and from wrPtr that no write-out is due and no match reaches the
+// window end (the loop's checks would all pass), keeping the decoding state in
+// locals. The symbol at which the run starts has passed the loop's checks; when it
+// lies too close to the window end or to wrPtr, it is decoded alone. A block end or a
+// filter record ends the run and is handled as in DecodeLzSymbol.
+bool Decompressor::DecodeLzRun() {
+  uint32 pos = unpPtr;
+  uint32 limit = kWindowSize - kMaxLzMatch;
+  if (wrPtr > pos) {
+    if (wrPtr - pos < kMaxLzMatch) return DecodeLzSymbol<false>();
+    if (wrPtr - kMaxLzMatch < limit) limit = wrPtr - kMaxLzMatch;
+  }
+  if (pos > limit) return DecodeLzSymbol<false>();
+
+  const LzFixedTables &t = kLzTables;
+  const int border = readBorder;
+  byte *const win = window;
+  BitCursor in(input);
+  do {
+    uint32 symbol = DecodeNumberQuick(in, mainTable);
+    if (symbol < 256) {
+      win[pos++] = static_cast<byte>(symbol);
+      continue;
+    }
+    uint32 length;
+    uint32 distance;
+    if (symbol >= kSymbolFullMatch) {
+      uint32 slot = symbol - kSymbolFullMatch;
+      length = t.lengthBase[slot] + 3u;
+      if (t.lengthBits[slot] != 0) length += in.ReadBits(t.lengthBits[slot]);
+      distance = ReadFullDistance<false>(in);
+      if (distance >= 0x2000) {
+        length++;
+        if (distance >= 0x40000) length++;
+      }
+      PushDistance(distance);
+      lastDist = distance;
+      lastLength = length;
+    } else if (symbol >= kSymbolShortDistance) {
+      uint32 slot = symbol - kSymbolShortDistance;
+      distance = t.shortBase[slot] + 1u + in.ReadBits(t.shortBits[slot]);
+      length = 2;
+      PushDistance(distance);
+      lastDist = distance;
+      lastLength = length;
+    } else if (symbol >= kSymbolOldDistance) {
+      uint32 n = symbol - kSymbolOldDistance;
+      distance = oldDist[n];
+      for (; n > 0; n--) oldDist[n] = oldDist[n - 1];
+      oldDist[0] = distance;
+      uint32 slot = DecodeNumberQuick(in, repLenTable);
+      length = t.lengthBase[slot] + 2u;
+      if (t.lengthBits[slot] != 0) length += in.ReadBits(t.lengthBits[slot]);
+      lastDist = distance;
+      lastLength = length;
+    } else if (symbol == kSymbolRepeat) {
+      length = lastLength;
+      distance = lastDist;
+    } else {
+      unpPtr = pos;
+      in.StoreTo(input);
+      return symbol == kSymbolFilter ? ReadFilterLz() : ReadBlockEnd();
+    }
+    // The destination ends before the window end (pos <= limit); the source may
+    // start before the window start.
+    if (pos >= distance) {
+      CopyUnmasked(win + pos, length, distance);
+      pos += length;
+    } else {
+      for (uint32 end = pos + length; pos < end; pos++) win[pos] = win[(pos - distance) & kWindowMask];
+    }
+  } while (static_cast<int>(in.addr) <= border && pos <= limit);
+  unpPtr = pos;
+  in.StoreTo(input);
+  return true;
+}
+
 // The distance of a full match. Slots above 9 send their low four bits through the
 // low-distance table, where code 16 reuses the last low part for 16 distances.
-template <bool kExact>
-uint32 Decompressor::ReadFullDistance() {
+template <bool kExact, class Reader>
+inline uint32 Decompressor::ReadFullDistance(Reader &in) {
   const LzFixedTables &t = kLzTables;
-  uint32 slot = DecodeSymbol<kExact>(distTable);
+  uint32 slot = kExact ? DecodeNumber(in, distTable) : DecodeNumberQuick(in, distTable);
   uint32 distance = t.distBase[slot] + 1;
   uint32 bits = t.distBits[slot];
   if (bits == 0) return distance;
-  if (slot <= 9) return distance + input.ReadBits(bits);
-  if (bits > 4) distance += input.ReadBits(bits - 4) << 4;
+  if (slot <= 9) return distance + in.ReadBits(bits);
+  if (bits > 4) distance += in.ReadBits(bits - 4) << 4;
   if (lowDistRepCount > 0) {
     lowDistRepCount--;
     return distance + prevLowDist;
   }
-  uint32 low = DecodeSymbol<kExact>(lowDistTable);
+  uint32 low = kExact ? DecodeNumber(in, lowDistTable) : DecodeNumberQuick(in, lowDistTable);
   if (low == 16) {
     lowDistRepCount = 15;
     return distance + prevLowDist;
@@ -228,7 +299,7 @@ void Decompressor::PushDistance(uint32 distance) {
 template <bool kExact>
 void Decompressor::CopyMatch(uint32 length, uint32 distance) {
   uint32 dest = unpPtr;
-  if (!kExact && length >= 2 && distance >= 1 && dest >= distance && dest + length <= kWindowSize) {
+  if (!kExact && dest >= distance && dest + length <= kWindowSize) {
     CopyUnmasked(window + dest, length, distance);
     unpPtr = dest + length;
     return;

@@ -34,6 +34,14 @@ constexpr uint32 kWindowMask = kWindowSize - 1;
 constexpr uint32 kMaxLzMatch = 260;
 
 // Kind of the current block.
+// Main symbols: 0..255 literals, then these.
+constexpr uint32 kSymbolEndOfBlock = 256;
+constexpr uint32 kSymbolFilter = 257;
+constexpr uint32 kSymbolRepeat = 258;
+constexpr uint32 kSymbolOldDistance = 259;    // 259..262
+constexpr uint32 kSymbolShortDistance = 263;  // 263..270
+constexpr uint32 kSymbolFullMatch = 271;      // 271..298
+
 enum LzBlockType { BlockLz = 0, BlockPpm = 1 };
 
 class Decompressor {
@@ -81,8 +89,8 @@ class Decompressor {
   bool DecodeLzRun();
   template <bool kExact>
   uint32 DecodeSymbol(const DecodeTable &table);
-  template <bool kExact>
-  uint32 ReadFullDistance();
+  template <bool kExact, class Reader>
+  uint32 ReadFullDistance(Reader &in);
   Step DecodePpmSymbol();
   Step CopyPpmMatch(uint32 length, uint32 distance);
   template <bool kExact>

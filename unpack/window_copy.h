@@ -24,7 +24,7 @@ inline uint64 LoadWord64(const byte *p) {
 inline void StoreWord32(byte *p, uint32 v) { __builtin_memcpy(p, &v, 4); }
 inline void StoreWord64(byte *p, uint64 v) { __builtin_memcpy(p, &v, 8); }
 
-// Copies length (2 or more) bytes from distance (1 or more) bytes back, where neither
+// Copies length bytes from distance bytes back, where neither
 // the destination nor the source passes an end of the window buffer: to - distance
 // and to + length both lie inside it.
 inline void CopyUnmasked(byte *to, uint32 length, uint32 distance) {

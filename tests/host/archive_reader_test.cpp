@@ -216,6 +216,14 @@ std::vector<WalkCase> WalkCases() {
          return PlainArchive({FileBlock(f, "only a little")});
        },
        {kFileHead}, 1, "! Unexpected end of archive\n", false},
+      {"PackedSizeBeyondAnyFilePosition",
+       [] {
+         FileHeaderFields f = Stored("huge");
+         f.flags = kFileLarge;
+         f.packSize = 0x4000000000000000ull;
+         return PlainArchive({EncodeFileHeader(f)});
+       },
+       {kFileHead}, 1, "! Unexpected end of archive\n", false},
       {"NextBlockPositionOverflowing",
        [] {
          FileHeaderFields f = Stored("huge");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lz_stream_builder.h"
+#include "unpack/bit_input.h"
 
 namespace {
 
@@ -701,6 +702,54 @@ TEST(LzPpmSwitch, APpmBlockWithoutAModelEndsTheEntryAfterTheLzBytes) {
   w.Bits(0x80, 8);  // PPM block, no reset flag: there is no model to continue
   w.Bits(0, 32);
   EXPECT_EQ(DecodeBoth(w.Finish(), 100), Text("lz part"));
+}
+
+// ---- Input refill -------------------------------------------------------------
+
+TEST(LzInput, RefillAppendsUntilHalfIsReadThenMovesTheUnreadBytesDown) {
+  Bytes packed(40000);
+  for (size_t i = 0; i < packed.size(); i++) packed[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  TempFile file(packed);
+  Archive archive;
+  ASSERT_TRUE(archive.Open(file.Path().c_str()));
+  DecoderHarness h;
+  h.stream.Reset();
+  h.stream.showProgress = false;
+  h.stream.SetFiles(&archive, nullptr);
+  h.stream.packedSizeLeft = packed.size();
+  Decompressor &d = h.decoder;
+
+  ASSERT_TRUE(d.RefillInput());  // empty buffer: 32768 bytes asked and read
+  EXPECT_EQ(d.readTop, 32768);
+  EXPECT_EQ(d.readBorder, 32768 - 30);
+
+  d.input.inAddr = 16384;  // half read: nothing moves, no room to append
+  ASSERT_TRUE(d.RefillInput());
+  EXPECT_EQ(d.input.inAddr, 16384);
+  EXPECT_EQ(d.readTop, 32768);
+
+  d.input.inAddr = 16385;  // more than half: 16383 unread bytes move down
+  d.input.inBit = 5;
+  ASSERT_TRUE(d.RefillInput());
+  EXPECT_EQ(d.input.inAddr, 0);
+  EXPECT_EQ(d.input.inBit, 5);
+  EXPECT_EQ(d.readTop, 16383 + 7232);  // the rest of the file
+  EXPECT_EQ(d.input.inBuf[0], packed[16385]);
+  EXPECT_EQ(d.input.inBuf[16383], packed[32768]);
+  EXPECT_EQ(d.input.inBuf[d.readTop - 1], packed.back());
+  for (int i = 0; i < BitInput::kPadding; i++) ASSERT_EQ(d.input.inBuf[d.readTop + i], 0) << i;
+
+  d.input.inAddr = 100;  // the stream is at its end: a read of 0 still succeeds
+  ASSERT_TRUE(d.RefillInput());
+  EXPECT_EQ(d.readTop, 16383 + 7232);
+
+  d.input.inAddr = d.readTop;  // everything read, above half: only the indexes reset
+  ASSERT_TRUE(d.RefillInput());
+  EXPECT_EQ(d.input.inAddr, 0);
+  EXPECT_EQ(d.readTop, 0);
+
+  d.input.inAddr = 1;  // past the valid bytes
+  EXPECT_FALSE(d.RefillInput());
 }
 
 // ---- Corrupt streams -------------------------------------------------------------
