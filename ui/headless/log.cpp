@@ -45,39 +45,6 @@ void AppendLog(bool errorStyle, const char *text) {
     fprintf(stderr, "%s%s\n", errorStyle ? "error: " : "", text);
 }
 
-void LogMessage(const char *format, ...) {
-  char text[kMaxFormattedText];
-  va_list args;
-  va_start(args, format);
-  FormatTextV(text, sizeof(text), format, args);
-  va_end(args);
-  AppendLog(false, text);
-}
-
-void LogLine(const char *text) { AppendLog(false, text); }
-
-void LogError(const char *format, ...) {
-  if (format == nullptr) {
-    installerState.errorLineCount++;
-    return;
-  }
-  if (format[0] == 0)
-    return;
-  char text[kMaxFormattedText];
-  va_list args;
-  va_start(args, format);
-  FormatTextV(text, sizeof(text), format, args);
-  va_end(args);
-  AppendLog(true, text);
-  installerState.errorLineCount++;
-}
-
-bool ReportFileProgress(const char *fileName, bool skipped) {
-  LogMessage(LoadText(skipped ? IDS_SKIPPING : IDS_EXTRACTING), fileName);
-  PumpOneMessage();
-  return installerState.cancelState == 0;
-}
-
 void SetProgress(int64 total, int64 done) {
   (void)PercentOf(static_cast<uint32>(done), static_cast<uint32>(total));
   PumpOneMessage();
