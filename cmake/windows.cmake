@@ -91,14 +91,26 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     add_dependencies(win32_tests ${ZOX_MODULE_NAME})
     target_link_libraries(win32_tests PRIVATE zox_core gtest gtest_main ${ZOX_SYSTEM_LIBS})
     target_link_options(win32_tests PRIVATE -static)
-    # Starting a program under Wine costs seconds, so the cases run in a few processes
-    # (GoogleTest shards) rather than one process each.
-    set(ZOX_WIN32_TEST_SHARDS 4)
-    math(EXPR last_shard "${ZOX_WIN32_TEST_SHARDS} - 1")
-    foreach(shard RANGE ${last_shard})
-      add_test(NAME win32_tests_shard_${shard} COMMAND win32_tests)
-      set_tests_properties(win32_tests_shard_${shard} PROPERTIES ENVIRONMENT
-        "GTEST_TOTAL_SHARDS=${ZOX_WIN32_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
-    endforeach()
+    # Starting a program under Wine costs from half a second on an idle machine to
+    # several on a busy one, so by default the cases run in a few processes (GoogleTest
+    # shards). -DZOX_WIN32_TEST_SHARDS=0 makes each case its own CTest test, listed when
+    # ctest runs: a failing case is then named in CTest's summary and one crash takes
+    # down one case.
+    set(ZOX_WIN32_TEST_SHARDS 4 CACHE STRING
+      "Run the Win32 tests in this many processes; 0: one CTest test per case")
+    if(ZOX_WIN32_TEST_SHARDS GREATER 0)
+      math(EXPR last_shard "${ZOX_WIN32_TEST_SHARDS} - 1")
+      foreach(shard RANGE ${last_shard})
+        add_test(NAME win32_tests_shard_${shard} COMMAND win32_tests)
+        set_tests_properties(win32_tests_shard_${shard} PROPERTIES ENVIRONMENT
+          "GTEST_TOTAL_SHARDS=${ZOX_WIN32_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      include(GoogleTest)
+      # NO_PRETTY_VALUES: parameterised cases are named by index, not by a print of
+      # the parameter (which for a record holds pointers).
+      gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES)
+    endif()
   endif()
 endif()
