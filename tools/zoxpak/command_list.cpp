@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "platform/charset.h"
+#include "pack/unicode_name_encoder.h"
 #include "platform/crc32.h"
 #include "run/error_handler.h"
 #include "tools/zoxpak/commands.h"
@@ -29,32 +30,19 @@ std::string PrintableName(const FileHeader &head) {
     for (const wchar *p = units; *p != 0; p++)
       wide.push_back(*p);
   }
-  std::string out;
+  // Shown on a terminal: control characters become '?', lone surrogates U+FFFD.
   for (size_t i = 0; i < wide.size(); i++) {
-    uint32_t cp = wide[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    else if (cp >= 0xD800 && cp < 0xE000)
-      cp = 0xFFFD;
-    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0))
-      cp = '?';
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    char16_t unit = wide[i];
+    bool pairStart = unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size() &&
+                     wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000;
+    if (pairStart)
+      i++;
+    else if (unit >= 0xD800 && unit < 0xE000)
+      wide[i] = 0xFFFD;
+    else if (unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0))
+      wide[i] = '?';
   }
-  return out;
+  return WideToUtf8(wide);
 }
 
 // D R H S A, a '.' for each attribute not set.
