@@ -19,20 +19,6 @@
 
 namespace {
 
-timespec ToTimespec(const FILETIME *time) {
-  timespec result;
-  result.tv_sec = 0;
-  result.tv_nsec = UTIME_OMIT;
-  if (time != nullptr) {
-    int64 seconds;
-    long nanoseconds;
-    FileTimeToHostTime(*time, &seconds, &nanoseconds);
-    result.tv_sec = static_cast<time_t>(seconds);
-    result.tv_nsec = nanoseconds;
-  }
-  return result;
-}
-
 // Appends the components of path to the normalised absolute path in out (which holds
 // at least "/"), resolving "." and ".." by text as GetFullPathName does.
 bool AppendComponents(char *out, size_t outSize, const char *path) {
@@ -117,7 +103,7 @@ bool SetTimes(const char *name, const wchar *nameW, const FILETIME *,
   const char *path = HostFileName(name, nameW, buffer);
   if (path == nullptr || path[0] == 0) return false;
   if (access == nullptr && modification == nullptr) return true;
-  timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
+  timespec times[2] = {HostTimespec(access), HostTimespec(modification)};
   return utimensat(AT_FDCWD, path, times, 0) == 0;
 }
 

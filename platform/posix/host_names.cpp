@@ -47,3 +47,17 @@ void FileTimeToHostTime(const FILETIME &time, int64 *seconds, long *nanoseconds)
   *seconds = ticks / kTicksPerSecond - kSecondsFrom1601To1970;
   *nanoseconds = static_cast<long>(ticks % kTicksPerSecond * 100);
 }
+
+struct timespec HostTimespec(const FILETIME *time) {
+  struct timespec result;
+  result.tv_sec = 0;
+  result.tv_nsec = UTIME_OMIT;
+  if (time != nullptr) {
+    int64 seconds;
+    long nanoseconds;
+    FileTimeToHostTime(*time, &seconds, &nanoseconds);
+    result.tv_sec = static_cast<time_t>(seconds);
+    result.tv_nsec = nanoseconds;
+  }
+  return result;
+}

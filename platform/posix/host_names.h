@@ -23,3 +23,6 @@ uint32 HostAttributes(uint32 mode);
 // A UTC FILETIME from the host's seconds and nanoseconds since 1970, and back.
 FILETIME HostTimeToFileTime(int64 seconds, long nanoseconds);
 void FileTimeToHostTime(const FILETIME &time, int64 *seconds, long *nanoseconds);
+
+// The time for futimens/utimensat: UTIME_OMIT (leave the time alone) for null.
+struct timespec HostTimespec(const FILETIME *time);

@@ -57,21 +57,6 @@ HANDLE OpenDescriptor(const char *name, const wchar *nameW, int flags) {
   return ToHandle(fd);
 }
 
-timespec ToTimespec(const FILETIME *time) {
-  timespec result;
-  if (time == nullptr) {
-    result.tv_sec = 0;
-    result.tv_nsec = UTIME_OMIT;
-    return result;
-  }
-  int64 seconds;
-  long nanoseconds;
-  FileTimeToHostTime(*time, &seconds, &nanoseconds);
-  result.tv_sec = static_cast<time_t>(seconds);
-  result.tv_nsec = nanoseconds;
-  return result;
-}
-
 }  // namespace
 
 HANDLE SystemOpenFile(const char *name, const wchar *nameW, bool update, bool) {
@@ -125,7 +110,7 @@ bool SystemTruncateFile(HANDLE handle) {
 bool SystemSetFileTimes(HANDLE handle, const FILETIME *, const FILETIME *access,
                         const FILETIME *modification) {
   if (access == nullptr && modification == nullptr) return true;
-  timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
+  timespec times[2] = {HostTimespec(access), HostTimespec(modification)};
   return futimens(Descriptor(handle), times) == 0;
 }
 
