@@ -10,8 +10,9 @@ namespace {
 // (decodeLen is non-decreasing), so one pass over the prefixes in order finds, for
 // each prefix, L of its smallest input; the prefix gets an entry when its largest
 // input has the same L and L fits in the prefix. Then all inputs with the prefix
-// share their top L bits, hence the symbol, which is taken from the rule itself so
-// that the clamp of positions is kept.
+// share their top L bits, hence the symbol, which is computed by the rule's own
+// formula for the smallest input (L already known), so that the clamp of positions is
+// kept.
 void MakeQuickTable(DecodeTable *table) {
   const uint32 shift = 16 - kQuickBits;
   uint32 len = 1;
@@ -24,9 +25,10 @@ void MakeQuickTable(DecodeTable *table) {
       table->quickSymbol[prefix] = 0;
       continue;
     }
-    uint32 length;
-    uint32 symbol = DecodeBits(*table, lowest, &length);
-    table->quickSymbol[prefix] = static_cast<uint16>(symbol << 4 | length);
+    // DecodeBits(lowest) with its search for L already done: len is that L.
+    uint32 pos = table->decodePos[len] + ((lowest - table->decodeLen[len - 1]) >> (16 - len));
+    if (pos >= table->maxNum) pos = 0;
+    table->quickSymbol[prefix] = static_cast<uint16>(table->decodeNum[pos] << 4 | len);
   }
 }
 

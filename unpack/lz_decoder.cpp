@@ -184,84 +184,8 @@ bool Decompressor::DecodeLzSymbol() {
   return ReadBlockEnd();  // kSymbolEndOfBlock
 }
 
-// The quick path's symbols, as many in a row as need none of the loop's checks: the
-// run goes on while the input is short of readBorder and unpPtr is far enough from
-// the window end and from wrPtr that no write-out is due and no match reaches the
-// window end (the loop's checks would all pass), keeping the decoding state in
-// locals. The symbol at which the run starts has passed the loop's checks; when it
-// lies too close to the window end or to wrPtr, it is decoded alone. A block end or a
-// filter record ends the run and is handled as in DecodeLzSymbol.
-bool Decompressor::DecodeLzRun() {
-  uint32 pos = unpPtr;
-  uint32 limit = kWindowSize - kMaxLzMatch;
-  if (wrPtr > pos) {
-    if (wrPtr - pos < kMaxLzMatch) return DecodeLzSymbol<false>();
-    if (wrPtr - kMaxLzMatch < limit) limit = wrPtr - kMaxLzMatch;
-  }
-  if (pos > limit) return DecodeLzSymbol<false>();
-
-  const LzFixedTables &t = kLzTables;
-  const int border = readBorder;
-  byte *const win = window;
-  BitCursor in(input);
-  do {
-    uint32 symbol = DecodeNumberQuick(in, mainTable);
-    if (symbol < 256) {
-      win[pos++] = static_cast<byte>(symbol);
-      continue;
-    }
-    uint32 length;
-    uint32 distance;
-    if (symbol >= kSymbolFullMatch) {
-      uint32 slot = symbol - kSymbolFullMatch;
-      length = t.lengthBase[slot] + 3u;
-      if (t.lengthBits[slot] != 0) length += in.ReadBits(t.lengthBits[slot]);
-      distance = ReadFullDistance<false>(in);
-      if (distance >= 0x2000) {
-        length++;
-        if (distance >= 0x40000) length++;
-      }
-      PushDistance(distance);
-      lastDist = distance;
-      lastLength = length;
-    } else if (symbol >= kSymbolShortDistance) {
-      uint32 slot = symbol - kSymbolShortDistance;
-      distance = t.shortBase[slot] + 1u + in.ReadBits(t.shortBits[slot]);
-      length = 2;
-      PushDistance(distance);
-      lastDist = distance;
-      lastLength = length;
-    } else if (symbol >= kSymbolOldDistance) {
-      uint32 n = symbol - kSymbolOldDistance;
-      distance = oldDist[n];
-      for (; n > 0; n--) oldDist[n] = oldDist[n - 1];
-      oldDist[0] = distance;
-      uint32 slot = DecodeNumberQuick(in, repLenTable);
-      length = t.lengthBase[slot] + 2u;
-      if (t.lengthBits[slot] != 0) length += in.ReadBits(t.lengthBits[slot]);
-      lastDist = distance;
-      lastLength = length;
-    } else if (symbol == kSymbolRepeat) {
-      length = lastLength;
-      distance = lastDist;
-    } else {
-      unpPtr = pos;
-      in.StoreTo(input);
-      return symbol == kSymbolFilter ? ReadFilterLz() : ReadBlockEnd();
-    }
-    // The destination ends before the window end (pos <= limit); the source may
-    // start before the window start.
-    if (pos >= distance) {
-      CopyUnmasked(win + pos, length, distance);
-      pos += length;
-    } else {
-      for (uint32 end = pos + length; pos < end; pos++) win[pos] = win[(pos - distance) & kWindowMask];
-    }
-  } while (static_cast<int>(in.addr) <= border && pos <= limit);
-  unpPtr = pos;
-  in.StoreTo(input);
-  return true;
-}
+// The quick run (lz_quick_run.cpp) decodes single symbols near the window end and wrPtr.
+template bool Decompressor::DecodeLzSymbol<false>();
 
 // The distance of a full match. Slots above 9 send their low four bits through the
 // low-distance table, where code 16 reuses the last low part for 16 distances.

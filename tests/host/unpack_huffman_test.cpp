@@ -83,6 +83,33 @@ TEST(BitInput, ReadBitsConsumesFieldsAcrossByteBoundaries) {
   EXPECT_EQ(in.inBit, 0);
 }
 
+// The 64-bit reader of the quick LZ run against BitInput on the same random bytes:
+// fields of 0..16 bits between refills at every starting bit, the 16-bit peek, and
+// the position it gives back. A wrong refill step (bytes skipped or counted twice)
+// shows as a field or a position that differs.
+TEST(BitBuffer64, ReadsTheSameFieldsAndPositionAsBitInput) {
+  std::mt19937 random(29);
+  std::vector<uint8_t> bytes(4096);
+  for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+  for (int startBit = 0; startBit < 8; startBit++) {
+    BitInput reference;
+    Feed(reference, bytes, startBit);
+    BitInput copy;
+    Feed(copy, bytes, startBit);
+    BitBuffer64 fast(copy);
+    for (int step = 0; step < 1000; step++) {
+      if (step % 3 == 0) fast.Refill();  // at least 56 bits: three fields of up to 16
+      uint32 n = static_cast<uint32>(random() % 17);
+      ASSERT_EQ(fast.GetBits(), reference.GetBits()) << "start bit " << startBit << " step " << step;
+      uint32 expected = n == 0 ? 0 : reference.ReadBits(n);
+      ASSERT_EQ(fast.ReadField(n), expected) << "start bit " << startBit << " step " << step;
+    }
+    fast.StoreTo(copy);
+    EXPECT_EQ(copy.inAddr, reference.inAddr);
+    EXPECT_EQ(copy.inBit, reference.inBit);
+  }
+}
+
 DecodeTable Build(const std::vector<uint8_t> &lengths) {
   DecodeTable table;
   MakeDecodeTables(lengths.data(), &table, static_cast<uint32>(lengths.size()));

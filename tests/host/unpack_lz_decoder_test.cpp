@@ -279,6 +279,35 @@ TEST(LzSymbols, MatchesCrossingTheWindowEndWrapSourceAndDestination) {
   EXPECT_TRUE(out == ref.out);
 }
 
+// Distances of almost the whole window reach the bytes just ahead of the destination:
+// the source lies at the window top (before the first wrap: old zeros) and, for a
+// distance close enough to 4 MB, overlaps the destination from ahead, where a copy
+// by words of a stretch that seemed disjoint would read bytes it had just written.
+TEST(LzSymbols, DistancesNearTheWindowSizeReadAheadOfTheDestination) {
+  struct Case {
+    uint32_t length;
+    uint32_t distance;
+  };
+  const Case cases[] = {{20, kWindowSize - 3},  {260, kWindowSize - 7}, {9, kWindowSize},
+                        {40, kWindowSize - 40}, {40, kWindowSize - 41}, {100, 5000}};
+  LzStreamWriter w;
+  w.Tables(DefaultLengths());
+  ReferenceOutput ref;
+  for (int i = 0; i < 300; i++) {
+    w.Literal(static_cast<uint8_t>(i * 7));
+    ref.Literal(static_cast<uint8_t>(i * 7));
+  }
+  for (const Case &c : cases) {
+    w.FullMatch(c.length, c.distance);
+    ref.Copy(c.length, c.distance);
+    w.Literals("xy");
+    ref.Literals("xy");
+  }
+  w.EndOfEntry(false);
+  Bytes out = DecodeBoth(w.Finish(), static_cast<int64>(ref.out.size()));
+  EXPECT_TRUE(out == ref.out);
+}
+
 TEST(LzSymbols, EmptyEntryIsTablesAndTheEnd) {
   LzStreamWriter w;
   w.Tables(DefaultLengths());
