@@ -7,6 +7,8 @@
 #include "archive/headers.h"
 #include "archive/raw_header_reader.h"
 #include "extract/extract_options.h"
+#include "extract/packed_data_stream.h"
+#include "platform/array.h"
 #include "platform/file.h"
 
 class Archive : public File {
@@ -38,6 +40,23 @@ class Archive : public File {
   // at an end-of-archive block when that is not what is searched.
   size_t SearchBlock(uint32 headerType);
 
+  // Sub-blocks (sub_block_reader.cpp, comment.cpp).
+  //
+  // ReadHeader until a sub-block whose name is exactly name; 0 at the end, at a
+  // damaged header or at an end-of-archive block. Other blocks are passed.
+  size_t SearchSubBlock(const char *name);
+  // Unpacks the data of the sub-block just read (subHead; the position at the start
+  // of its packed data) into data, or into outFile when that is not null. Uses
+  // subDataStream and a decoder of its own, so it can run between the entries of a
+  // solid archive. False for a damaged header (exit code 3), an unknown method, an
+  // encrypted sub-block without a password, data too large for memory (exit code 1)
+  // or a data CRC mismatch (exit code 3, data emptied); nothing is shown. On success
+  // data holds exactly the bytes unpacked (never more than unpSize).
+  bool ReadSubData(Array<byte> *data, File *outFile);
+  // The archive comment as 8-bit text in the ANSI code page, without terminator;
+  // true when it is not empty. The file position and the walk are kept.
+  bool GetComment(Array<byte> *text);
+
   // Normalises fileHead after its name was read: directory flags of old versions,
   // attributes of unknown hosts, and backslashes as the only separator.
   void PrepareFileHeader();
@@ -65,6 +84,8 @@ class Archive : public File {
   bool encryptedHeaders = false;
   bool brokenHeader = false;
   uint16 headerCrc = 0;
+  // Carries the data of sub-blocks (ReadSubData), apart from the extraction's stream.
+  PackedDataStream subDataStream;
 
  private:
   bool FindMarker();
@@ -82,6 +103,7 @@ class Archive : public File {
   void ReadExtendedTime(FileHeader &head);
   void CheckFileHeaderCrc(FileHeader &head);
   bool AddToNextBlockPos(uint64 size);
+  void ReadCommentText(Array<byte> *text);
 
   ExtractOptions ownOptions;
   RawHeaderReader raw;

@@ -23,6 +23,11 @@ const uint32 kFirstEncryptedHeader = kMarkerSize + kMainHeaderSize;
 const uint32 kMaxEncryptVersion = 36;
 // Bytes of a name field that are looked at; the rest of a longer field is skipped.
 const uint32 kNameWorkSize = 4096;
+// The most sub-block data unpacked into memory (a comment, a security descriptor):
+// the size comes from the header, and a damaged one must not make the reader ask
+// for gigabytes. Scripts and descriptors are far smaller; the packer refuses larger
+// comments.
+const uint32 kMaxSubDataInMemory = 0x100000;
 
 enum HeaderType : uint32 {
   kMarkBlock = 0x72,
@@ -80,6 +85,8 @@ const uint16 kLongBlock = 0x8000;
 // Methods and versions.
 const byte kMethodStored = 0x30;
 const byte kMethodBest = 0x35;
+// The highest unpack version this program decodes.
+const byte kMaxUnpackVersion = 36;
 
 // Host systems: 0 to 2 store Windows-style attributes.
 enum : byte {

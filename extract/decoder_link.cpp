@@ -1,25 +1,25 @@
-// No LZ decoder is built in yet: compressed entries are reported as "Unknown method"
-// by the driver (CanDecompress is false for every version), and nothing is decoded.
-// The LZ decoder plugs in here: CreateDecompressor makes and Inits a Decompressor,
-// CanDecompress accepts versions 29 and 36, DecompressEntry sets destUnpSize and
-// calls Decompress.
+// The run's LZ decoder behind the driver's four calls.
 #include "extract/decoder_link.h"
 
+#include "run/error_handler.h"
+#include "unpack/lz_decoder.h"
+
 Decompressor *CreateDecompressor(PackedDataStream *stream) {
-  (void)stream;
-  return nullptr;
+  Decompressor *decoder = new Decompressor(stream);
+  if (decoder == nullptr) OutOfMemory();
+  decoder->Init();  // the window; a refused allocation ends the run
+  return decoder;
 }
 
-void DestroyDecompressor(Decompressor *decoder) { (void)decoder; }
+void DestroyDecompressor(Decompressor *decoder) { delete decoder; }
 
-bool CanDecompress(int unpVer) {
-  (void)unpVer;
-  return false;
-}
+// Versions 29 and 36 decode the same way; they differ only in the key derivation.
+bool CanDecompress(int unpVer) { return unpVer == 29 || unpVer == 36; }
 
 void DecompressEntry(Decompressor *decoder, int unpVer, bool solid, uint64 destUnpSize) {
-  (void)decoder;
-  (void)unpVer;
-  (void)solid;
-  (void)destUnpSize;
+  if (decoder == nullptr) return;
+  // Sizes beyond the signed range mean "unknown": the decoder runs to the end of the data.
+  const uint64 kMaxSize = 0x7FFFFFFFFFFFFFFFull;
+  decoder->destUnpSize = static_cast<int64>(destUnpSize < kMaxSize ? destUnpSize : kMaxSize);
+  decoder->Decompress(unpVer, solid);
 }

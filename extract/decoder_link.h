@@ -11,7 +11,7 @@ class Decompressor;
 class PackedDataStream;
 
 // Makes the run's decoder and allocates its window (a failure there is the fatal
-// memory error). Null when no decoder is built in.
+// memory error, so the result is never null).
 Decompressor *CreateDecompressor(PackedDataStream *stream);
 void DestroyDecompressor(Decompressor *decoder);
 // Whether compressed data of this unpack version can be decoded.
