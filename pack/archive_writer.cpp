@@ -77,11 +77,16 @@ bool ArchiveWriter::WriteMainHeader(const MainHeaderFields &fields) {
   return sink.Write(EncodeMainHeader(fields)) || WriteError();
 }
 
-bool ArchiveWriter::WriteComment(const Bytes &text, bool utf16) {
+bool ArchiveWriter::WriteComment(const Bytes &text, bool utf16, const PackSettings &settings) {
   SubBlockInfo info;
   info.name = "CMT";
   info.data = text;
   info.fileAttr = utf16 ? 1 : 0;
+  Bytes packed;
+  if (CompressForSubBlock(text, settings, &packed)) {
+    info.packedData = std::move(packed);
+    info.method = settings.method;
+  }
   return WriteSubBlock(info);
 }
 
@@ -90,7 +95,9 @@ bool ArchiveWriter::WriteSubBlock(const SubBlockInfo &info) {
     return Fail("sub-block data too large");
   FileHeaderFields f;
   f.type = kSubHead;
-  f.packSize = info.data.size();
+  const Bytes &written = info.packedData ? *info.packedData : info.data;
+  f.method = info.packedData ? info.method : kMethodStored;
+  f.packSize = written.size();
   f.unpSize = info.data.size();
   f.fileCrc = Crc32Of(info.data.data(), info.data.size());
   f.fileTime = info.fileTime;
@@ -100,7 +107,7 @@ bool ArchiveWriter::WriteSubBlock(const SubBlockInfo &info) {
   Bytes header = EncodeFileHeader(f);
   if (header.empty())
     return Fail("sub-block header too large");
-  return (sink.Write(header) && sink.Write(info.data)) || WriteError();
+  return (sink.Write(header) && sink.Write(written)) || WriteError();
 }
 
 bool ArchiveWriter::CheckName(const EntryInfo &info) {

@@ -37,10 +37,12 @@ struct EntryInfo {
 
 FileHeaderFields MakeEntryHeader(const EntryInfo &info, const PackedEntry &packed);
 
-// A named sub-block with stored data.
+// A named sub-block: data stored, or given packed as well (packedData with method).
 struct SubBlockInfo {
   std::string name;
-  Bytes data;
+  Bytes data;  // unpacked; its size and CRC go into the header
+  std::optional<Bytes> packedData;
+  uint8_t method = kMethodStored;
   Bytes subData;
   uint32 fileAttr = 0;
   uint32 fileTime = 0;
@@ -56,8 +58,9 @@ class ArchiveWriter {
   // beyond offset 524,272, or behind a prefix that holds a signature itself.
   bool WriteMarker();
   bool WriteMainHeader(const MainHeaderFields &fields = {});
-  // The archive comment ("CMT"): 8-bit text, or UTF-16 little-endian text.
-  bool WriteComment(const Bytes &text, bool utf16);
+  // The archive comment ("CMT"): 8-bit text, or UTF-16 little-endian text;
+  // compressed (a stream of its own) when settings ask for it and it pays.
+  bool WriteComment(const Bytes &text, bool utf16, const PackSettings &settings = {});
   bool WriteSubBlock(const SubBlockInfo &info);
   // A file (data from source; null for none) or a directory.
   bool AddEntry(const EntryInfo &info, DataSource *source, const PackSettings &settings = {});

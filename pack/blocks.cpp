@@ -83,9 +83,11 @@ Bytes EncodeExtendedTime(const ExtendedTimes &times) {
     for (int n = 0; n < count; n++)
       body.push_back(static_cast<uint8_t>(t.remainder >> ((n + 3 - count) * 8)));
   }
-  Bytes out = {static_cast<uint8_t>(groups), static_cast<uint8_t>(groups >> 8)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  // The flag word goes in front of the body (inserted there: GCC 12 at -O2
+  // warns falsely about a two-byte vector grown by insert).
+  uint8_t flags[2] = {static_cast<uint8_t>(groups), static_cast<uint8_t>(groups >> 8)};
+  body.insert(body.begin(), flags, flags + 2);
+  return body;
 }
 
 ExactTime ToExactTime(const LocalTime &time) {

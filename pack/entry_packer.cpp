@@ -1,12 +1,28 @@
 #include "pack/entry_packer.h"
 
+#include <memory>
 #include <vector>
 
+#include "pack/lz_encoder.h"
 #include "platform/crc32.h"
 
-// Version of the data format written for stored entries: any reader of the
-// version-29 format extracts them.
-static const uint8_t kStoredVersion = 29;
+// Version of the data format written, stored or compressed: any reader of the
+// version-29 format extracts it.
+static const uint8_t kPackVersion = 29;
+
+static bool IsCompressedMethod(uint8_t method) { return method > kMethodStored && method <= kMethodBest; }
+
+static PackStatus ReadAll(DataSource &source, Bytes *data) {
+  std::vector<uint8_t> buffer(1 << 16);
+  for (;;) {
+    long n = source.Read(buffer.data(), buffer.size());
+    if (n < 0)
+      return PackStatus::kReadError;
+    if (n == 0)
+      return PackStatus::kOk;
+    data->insert(data->end(), buffer.begin(), buffer.begin() + n);
+  }
+}
 
 static PackStatus StoreData(DataSource &source, ByteSink &sink, PackedEntry *packed) {
   std::vector<uint8_t> buffer(1 << 16);
@@ -27,17 +43,54 @@ static PackStatus StoreData(DataSource &source, ByteSink &sink, PackedEntry *pac
   packed->packSize = total;
   packed->crc = ~crc;
   packed->method = kMethodStored;
-  packed->unpVer = kStoredVersion;
+  packed->unpVer = kPackVersion;
   return PackStatus::kOk;
 }
 
-PackStatus PackEntryData(DataSource &source, ByteSink &sink, const PackSettings &settings, PackedEntry *packed) {
-  switch (settings.method) {
-    case kMethodStored:
-      return StoreData(source, sink, packed);
-    default:
-      return PackStatus::kMethodNotAvailable;
+// The entry is compressed whole in memory: the encoder takes an entry in one call.
+static PackStatus CompressData(DataSource &source, ByteSink &sink, const PackSettings &settings,
+                               PackedEntry *packed) {
+  Bytes data;
+  PackStatus status = ReadAll(source, &data);
+  if (status != PackStatus::kOk)
+    return status;
+  packed->unpSize = data.size();
+  packed->crc = Crc32Of(data.data(), data.size());
+  packed->unpVer = kPackVersion;
+  Bytes compressed;
+  if (!data.empty()) {
+    std::unique_ptr<LzEncoder> own;
+    LzEncoder *encoder = settings.encoder;
+    if (encoder == nullptr) {
+      own = std::make_unique<LzEncoder>(settings.method - kMethodStored);
+      encoder = own.get();
+    }
+    encoder->Compress(data.data(), data.size(), settings.solid, compressed);
   }
+  bool store = data.empty() || (!settings.solidArchive && compressed.size() >= data.size());
+  const Bytes &written = store ? data : compressed;
+  packed->method = store ? kMethodStored : settings.method;
+  packed->packSize = written.size();
+  return sink.Write(written) ? PackStatus::kOk : PackStatus::kWriteError;
+}
+
+PackStatus PackEntryData(DataSource &source, ByteSink &sink, const PackSettings &settings, PackedEntry *packed) {
+  if (settings.method == kMethodStored)
+    return StoreData(source, sink, packed);
+  if (IsCompressedMethod(settings.method))
+    return CompressData(source, sink, settings, packed);
+  return PackStatus::kMethodNotAvailable;
+}
+
+bool CompressForSubBlock(const Bytes &data, const PackSettings &settings, Bytes *packed) {
+  if (!IsCompressedMethod(settings.method) || data.empty())
+    return false;
+  Bytes compressed;
+  LzEncoder(settings.method - kMethodStored).Compress(data.data(), data.size(), false, compressed);
+  if (compressed.size() >= data.size())
+    return false;
+  *packed = std::move(compressed);
+  return true;
 }
 
 const char *PackStatusText(PackStatus status) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "extract_fixture.h"
+#include "lz_reference_streams.h"
 
 #ifdef ZOXPAK_BINARY
 
@@ -162,6 +163,38 @@ TEST_F(ZoxpakExtractTest, UnknownMethodEndsWithCode1) {
   RunResult result = Run("x method.zox out");
   EXPECT_EQ(result.code, 1) << result.output;
   EXPECT_NE(result.output.find("Unknown method in packed.bin"), std::string::npos) << result.output;
+}
+
+// Compressed entries (reference streams of an independent encoder) in a solid
+// archive: t checks them, x writes them, and a damaged one fails its CRC.
+TEST_F(ZoxpakExtractTest, CompressedEntriesAreTestedAndExtracted) {
+  ReferenceStream text = LoadStream("lz_text");
+  ReferenceStream first = LoadStream("solid_1");
+  ReferenceStream second = LoadStream("solid_2");
+  FixtureArchive archive(kMainSolid);
+  archive.AddRaw(CompressedHeader("s1.bin", first.packed, first.out), first.packed);
+  archive.AddRaw(CompressedHeader("s2.bin", second.packed, second.out, 29, kFileSolid), second.packed);
+  archive.AddRaw(CompressedHeader("text.txt", text.packed, text.out, 36), text.packed);
+  archive.End();
+  archive.Save(root / "lz.zox");
+  RunResult tested = Run("t lz.zox");
+  EXPECT_EQ(tested.code, 0) << tested.output;
+  EXPECT_NE(tested.output.find("All OK"), std::string::npos) << tested.output;
+  RunResult extracted = Run("x lz.zox out");
+  EXPECT_EQ(extracted.code, 0) << extracted.output;
+  EXPECT_TRUE(ReadBytes(root / "out/s1.bin") == first.out);
+  EXPECT_TRUE(ReadBytes(root / "out/s2.bin") == second.out);
+  EXPECT_TRUE(ReadBytes(root / "out/text.txt") == text.out);
+
+  Bytes damaged = text.packed;
+  damaged[damaged.size() / 2] ^= 0x21;
+  FixtureArchive bad;
+  bad.AddRaw(CompressedHeader("text.txt", damaged, text.out, 36), damaged);
+  bad.End();
+  bad.Save(root / "bad.zox");
+  RunResult failed = Run("t bad.zox");
+  EXPECT_EQ(failed.code, 3) << failed.output;
+  EXPECT_NE(failed.output.find("CRC failed in text.txt"), std::string::npos) << failed.output;
 }
 
 TEST_F(ZoxpakExtractTest, PasswordSwitchAnswersThePrompt) {

@@ -207,7 +207,7 @@ TEST_F(ZoxpakTool, InstallerJoinsTheArchiveToTheModuleWithItsComment) {
   RunResult list = Run({"l", "setup.exe"});
   ASSERT_EQ(list.code, 0) << list.err;
   EXPECT_NE(list.out.find("Installer: the archive starts at offset 4096"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("Has a comment"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Has a comment:\n  Title=Test\n  Silent=1\n"), std::string::npos) << list.out;
   EXPECT_EQ(ParseList(list.out).count("files\\setup.ini"), 1u) << list.out;
   EXPECT_EQ(ReadText(root / "setup.exe").substr(0, 4096), std::string(4096, 'M'));
 
@@ -220,6 +220,30 @@ TEST_F(ZoxpakTool, InstallerJoinsTheArchiveToTheModuleWithItsComment) {
   std::string text(archive.subHead.packSize, 0);
   ASSERT_EQ(archive.Read(text.data(), static_cast<int>(text.size())), static_cast<int>(text.size()));
   EXPECT_EQ(text, "Title=Test\r\nSilent=1\r\n");
+}
+
+// The comment is listed as the installer reads it: UTF-16 text in the ANSI code
+// page, up to its first NUL, with characters that could drive the terminal shown as
+// '?'.
+TEST_F(ZoxpakTool, ListShowsTheCommentWithoutControlCharacters) {
+  WriteText(root / "script.txt", "\xEF\xBB\xBFTitle=\xC3\xA9\x1B[2J\rPath=A\x07\n");
+  WriteText(root / "f.txt", "f");
+  ASSERT_EQ(Run({"a", "-z", "script.txt", "out.zox", "f.txt"}).code, 0);
+  RunResult list = Run({"l", "out.zox"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("Has a comment:\n  Title=\xC3\xA9?[2J\n  Path=A?\n"), std::string::npos) << list.out;
+  EXPECT_EQ(ParseList(list.out).count("f.txt"), 1u) << list.out;
+}
+
+TEST_F(ZoxpakTool, CommentLargerThanTheInstallerReadsIsRefused) {
+  WriteText(root / "f.txt", "f");
+  WriteText(root / "fits.txt", std::string(kMaxSubDataInMemory, 'a'));
+  EXPECT_EQ(Run({"a", "-z", "fits.txt", "fits.zox", "f.txt"}).code, 0);
+  WriteText(root / "big.txt", std::string(kMaxSubDataInMemory + 1, 'a'));
+  RunResult run = Run({"a", "-z", "big.txt", "big.zox", "f.txt"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("comment is longer than"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(root / "big.zox"));
 }
 
 struct CommentCase {

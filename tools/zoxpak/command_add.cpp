@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "pack/archive_writer.h"
+#include "pack/lz_encoder.h"
 #include "pack/messages_block.h"
 #include "run/error_handler.h"
 #include "tools/zoxpak/commands.h"
@@ -92,7 +93,19 @@ class AddCommand {
     return ToolError(writer.WriteFailed() ? kExitWrite : kExitFatal, writer.Error());
   }
 
+  PackSettings SettingsFor(bool solidEntry) const {
+    PackSettings settings;
+    settings.method = static_cast<uint8_t>(kMethodStored + line.level);
+    settings.encoder = encoder.get();
+    settings.solid = solidEntry;
+    settings.solidArchive = line.solid;
+    return settings;
+  }
+
   const CommandLine &line;
+  // One encoder for all entries: a solid entry continues from the one before.
+  std::unique_ptr<LzEncoder> encoder;
+  bool firstEntry = true;
   Bytes module;
   Bytes messagesBlock;
   Bytes comment;
@@ -115,6 +128,10 @@ int AddCommand::ReadInputs() {
     std::string error;
     if (!MakeCommentText(file, &comment, &commentUtf16, &error))
       return ToolError(kExitFatal, error);
+    // The installer reads no larger comment.
+    if (comment.size() > kMaxSubDataInMemory)
+      return ToolError(kExitFatal, "the comment is longer than " + std::to_string(kMaxSubDataInMemory) +
+                                       " bytes as stored: " + line.commentFile);
   }
   return kExitSuccess;
 }
@@ -154,6 +171,11 @@ int AddCommand::AddSource(ArchiveWriter &writer, const SourceEntry &entry) {
   info.directory = entry.directory;
   info.attributes = AttributesOf(entry);
   info.times.mtime = ModificationTime(entry.info);
+  // In a solid archive every entry but the first carries the solid flag.
+  bool solidEntry = line.solid && !firstEntry;
+  firstEntry = false;
+  if (solidEntry)
+    info.extraFlags |= kFileSolid;
   if (entry.directory)
     return writer.AddEntry(info, nullptr) ? kExitSuccess : WriterFailure(writer);
 
@@ -162,7 +184,7 @@ int AddCommand::AddSource(ArchiveWriter &writer, const SourceEntry &entry) {
     return ToolError(kExitOpen, "cannot open " + entry.diskPath + ": " + std::strerror(errno));
   info.sizeHint = static_cast<uint64>(entry.info.st_size);
   FileSource source(file);
-  bool added = writer.AddEntry(info, &source);
+  bool added = writer.AddEntry(info, &source, SettingsFor(solidEntry));
   std::fclose(file);
   return added ? kExitSuccess : WriterFailure(writer);
 }
@@ -174,9 +196,12 @@ int AddCommand::WriteArchive(ArchiveWriter &writer) {
     return WriterFailure(writer);
   if (!writer.WriteMarker())
     return WriterFailure(writer);
-  if (!writer.WriteMainHeader())
+  MainHeaderFields mainHeader;
+  if (line.solid)
+    mainHeader.flags |= kMainSolid;
+  if (!writer.WriteMainHeader(mainHeader))
     return WriterFailure(writer);
-  if (!comment.empty() && !writer.WriteComment(comment, commentUtf16))
+  if (!comment.empty() && !writer.WriteComment(comment, commentUtf16, SettingsFor(false)))
     return WriterFailure(writer);
   for (const SourceEntry &entry : scan.entries) {
     int code = AddSource(writer, entry);
@@ -210,6 +235,8 @@ int AddCommand::Run() {
   if (!ScanSources(inputs, exclude, &scan, &error))
     return ToolError(scan.failureCode, error);
 
+  if (line.level > 0)
+    encoder = std::make_unique<LzEncoder>(line.level);
   FileSink sink(output.Stream());
   ArchiveWriter writer(sink);
   code = WriteArchive(writer);

@@ -33,6 +33,18 @@ bool ParseExtractSwitch(const char *arg, CommandLine *line) {
   return true;
 }
 
+// The switches of a: -m0..-m5 (store, then compression levels) and -s (solid).
+bool ParseAddSwitch(const char *arg, CommandLine *line) {
+  if (std::strcmp(arg, "-s") == 0) {
+    line->solid = true;
+  } else if (std::strncmp(arg, "-m", 2) == 0 && arg[2] >= '0' && arg[2] <= '5' && arg[3] == 0) {
+    line->level = arg[2] - '0';
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *error) {
@@ -52,7 +64,7 @@ bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *err
       switchesEnded = true;
       continue;
     }
-    bool known = ParseExtractSwitch(arg, line);
+    bool known = ParseExtractSwitch(arg, line) || ParseAddSwitch(arg, line);
     for (const SeparateValueSwitch &sw : kSeparateValueSwitches) {
       if (std::strcmp(arg, sw.name) != 0)
         continue;
@@ -82,7 +94,8 @@ const char *UsageText() {
          "switches:\n"
          "  -sfx MODULE         join the archive to MODULE: the result is an installer\n"
          "  -z FILE             archive comment (the installer script) from FILE; UTF-8 or\n"
-         "                      UTF-16 text with a byte-order mark is stored as UTF-16\n"
+         "                      UTF-16 text with a byte-order mark is stored as UTF-16;\n"
+         "                      compressed like the files when that makes it smaller\n"
          "  -messages FILE      a, with -sfx: translate the installer's texts with FILE,\n"
          "                      lines \"English text=Translation\"; [strings] (the start)\n"
          "                      is for messages, [NAME] for the texts of dialog NAME;\n"
@@ -90,6 +103,10 @@ const char *UsageText() {
          "                      '#' starts a comment line; in a dialog section\n"
          "                      \"=120*110\" widens it by 120 % and 110 %; \"LTR=RTL\"\n"
          "                      in [LTR] lays the dialogs out right to left\n"
+         "  -m0..-m5            a: -m0 stores, -m1 (fastest) to -m5 (best) compress;\n"
+         "                      default -m3. Data that would not shrink is stored\n"
+         "  -s                  a: a solid archive, every file continuing the one before\n"
+         "                      (smaller for many similar files; extracted as a whole)\n"
          "  -y                  x, t: answer every question Yes (to all), read no input\n"
          "  -o-                 x: keep existing files without asking\n"
          "  -pPASSWORD          x, t: the password of encrypted entries\n"

@@ -17,6 +17,8 @@ struct CommandLine {
   std::string sfxModule;              // -sfx MODULE
   std::string commentFile;            // -z FILE
   std::string messagesFile;           // -messages FILE: translation of an installer
+  int level = 3;                      // -m0 (store) .. -m5 (best)
+  bool solid = false;                 // -s: a solid archive
   bool yesToAll = false;              // -y: every question answered Yes (to all)
   bool keepExisting = false;          // -o-: existing files are kept
   bool passwordGiven = false;         // -pPASSWORD

@@ -3,34 +3,22 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "platform/charset.h"
 #include "pack/unicode_name_encoder.h"
 #include "platform/crc32.h"
+#include "platform/strings.h"
 #include "run/error_handler.h"
 #include "tools/zoxpak/commands.h"
 #include "ui/text.h"
 
 namespace {
 
-// UTF-16 to UTF-8 for the terminal; control characters (which a hostile archive
-// could use to drive the terminal) are shown as '?'.
-std::string PrintableName(const FileHeader &head) {
-  std::u16string wide;
-  if (head.fileNameW[0] != 0) {
-    for (const wchar *p = head.fileNameW; *p != 0; p++)
-      wide.push_back(*p);
-  } else {
-    char ansi[1024];
-    OemToAnsi(head.fileName, ansi);
-    wchar units[1024];
-    if (!CharToWide(ansi, units, 1024))
-      units[0] = 0;
-    for (const wchar *p = units; *p != 0; p++)
-      wide.push_back(*p);
-  }
-  // Shown on a terminal: control characters become '?', lone surrogates U+FFFD.
+// Control characters (which a hostile archive could use to drive the terminal)
+// become '?', lone surrogates U+FFFD; line feeds stay when keepLines is set.
+void MakePrintable(std::u16string &wide, bool keepLines) {
   for (size_t i = 0; i < wide.size(); i++) {
     char16_t unit = wide[i];
     bool pairStart = unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size() &&
@@ -39,10 +27,66 @@ std::string PrintableName(const FileHeader &head) {
       i++;
     else if (unit >= 0xD800 && unit < 0xE000)
       wide[i] = 0xFFFD;
+    else if (keepLines && unit == '\n')
+      continue;
     else if (unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0))
       wide[i] = '?';
   }
+}
+
+std::u16string AnsiToWide(const char *ansi, size_t length) {
+  std::vector<wchar> units(length + 1);
+  if (!CharToWide(ansi, units.data(), units.size()))
+    units[0] = 0;
+  std::u16string wide;
+  for (const wchar *p = units.data(); *p != 0; p++)
+    wide.push_back(*p);
+  return wide;
+}
+
+// UTF-16 to UTF-8 for the terminal.
+std::string PrintableName(const FileHeader &head) {
+  std::u16string wide;
+  if (head.fileNameW[0] != 0) {
+    for (const wchar *p = head.fileNameW; *p != 0; p++)
+      wide.push_back(*p);
+  } else {
+    char ansi[1024];
+    OemToAnsi(head.fileName, ansi);
+    wide = AnsiToWide(ansi, StrLen(ansi));
+  }
+  MakePrintable(wide, false);
   return WideToUtf8(wide);
+}
+
+// The comment as the installer reads it (up to its first NUL, which ends the
+// script), each line indented by two spaces.
+void PrintComment(Archive &archive) {
+  Array<byte> text;
+  if (!archive.GetComment(&text)) {
+    std::printf("Has a comment, which cannot be read\n");
+    return;
+  }
+  std::string ansi(reinterpret_cast<const char *>(text.buffer), text.size);
+  ansi = ansi.substr(0, ansi.find('\0'));
+  std::string lines;
+  for (size_t i = 0; i < ansi.size(); i++) {
+    if (ansi[i] == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n')
+      continue;
+    lines.push_back(ansi[i] == '\r' ? '\n' : ansi[i]);
+  }
+  std::u16string wide = AnsiToWide(lines.c_str(), lines.size());
+  MakePrintable(wide, true);
+  std::string printable = WideToUtf8(wide);
+  std::printf("Has a comment:\n");
+  size_t start = 0;
+  while (start < printable.size()) {
+    size_t end = printable.find('\n', start);
+    if (end == std::string::npos)
+      end = printable.size();
+    std::printf("  %s\n", printable.substr(start, end - start).c_str());
+    start = end + 1;
+  }
 }
 
 // D R H S A, a '.' for each attribute not set.
@@ -85,7 +129,7 @@ int RunList(const CommandLine &line) {
   if (archive.solid)
     std::printf("Solid archive\n");
   if (archive.hasComment)
-    std::printf("Has a comment\n");
+    PrintComment(archive);
   std::printf("%12s %12s  %-19s  %-5s  %-4s  %s\n", "Size", "Packed", "Modified", "Attr", "Flag", "Name");
 
   uint64_t files = 0, folders = 0, totalSize = 0, totalPacked = 0;

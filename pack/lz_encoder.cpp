@@ -1,0 +1,74 @@
+#include "pack/lz_encoder.h"
+
+#include <algorithm>
+
+#include "pack/lz_block_writer.h"
+#include "pack/lz_match_finder.h"
+#include "pack/lz_optimal_parser.h"
+#include "pack/lz_parser.h"
+
+namespace {
+
+struct LevelParams {
+  MatchFinderParams finder;
+  ParserParams parser;
+  bool optimal;  // the cheapest-path parser instead of lazy matching
+};
+
+// Measured on 6 MB of each benchmark corpus part (text, executables, mixed tree;
+// Release build, shared machine). Buckets (see the match finder) made level 3 three
+// to four times faster than chains of the same depth at the same size; at level 4
+// they cost 0.6% of size for 1.7x the speed. Level 3 stays a lazy parse: the
+// cheapest-path parser gained 2-3% on executables but ran at a fifth of the speed,
+// even when it searched only outside long matches. Deeper chains beyond level 5
+// gained under 0.3%.
+LevelParams ParamsOf(int level) {
+  switch (std::clamp(level, 1, 5)) {
+    case 1:
+      return {{2, false, 16, 16, 8}, {0, 16}, false};
+    case 2:
+      return {{8, true, 24, 16, 12}, {1, 12}, false};
+    case 3:
+      return {{16, true, 48, 16, 16}, {1, 24}, false};
+    case 4:
+      return {{16, true, 64, 17, 32}, {2, 64}, true};
+    default:
+      return {{128, false, 128, 20, 64}, {2, 128}, true};
+  }
+}
+
+}  // namespace
+
+struct LzEncoder::State {
+  explicit State(const LevelParams &p)
+      : finder(p.finder), parser(p.parser), optimalParser(p.finder.niceLength), optimal(p.optimal) {}
+  LzMatchFinder finder;
+  LzParser parser;
+  LzOptimalParser optimalParser;
+  bool optimal;
+  LzBlockWriter writer;
+  LzDistanceHistory history;
+};
+
+LzEncoder::LzEncoder(int level) : state(std::make_unique<State>(ParamsOf(level))) {}
+
+LzEncoder::~LzEncoder() = default;
+
+void LzEncoder::Compress(const uint8_t *data, size_t size, bool solid, std::vector<uint8_t> &out) {
+  State &s = *state;
+  if (!solid) {
+    s.finder.ForgetHistory();
+    s.history = LzDistanceHistory();
+  }
+  s.writer.StartEntry(out, solid);
+  while (size > 0) {
+    size_t taken = s.finder.Append(data, size);
+    data += taken;
+    size -= taken;
+    if (s.optimal)
+      s.optimalParser.Parse(s.finder, s.history, s.writer);
+    else
+      s.parser.Parse(s.finder, s.history, s.writer);
+  }
+  s.writer.FinishEntry();
+}
