@@ -50,12 +50,23 @@ if(ZOX_HOST_TESTS)
   gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endif()
 
+# Benchmarks: one program per bench/*.cpp, built only on request (scripts/bench.sh
+# builds them in a Release build without sanitizers). They measure against zlib and
+# libdeflate in the same run, so they exist only when both are installed.
 file(GLOB ZOX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
-foreach(src ${ZOX_BENCH_SOURCES})
-  get_filename_component(name ${src} NAME_WE)
-  add_executable(bench_${name} EXCLUDE_FROM_ALL ${src})
-  target_link_libraries(bench_${name} PRIVATE zox_pack)
-endforeach()
+find_package(ZLIB QUIET)
+find_library(ZOX_LIBDEFLATE_LIBRARY deflate)
+find_path(ZOX_LIBDEFLATE_INCLUDE_DIR libdeflate.h)
+if(ZOX_BENCH_SOURCES AND ZLIB_FOUND AND ZOX_LIBDEFLATE_LIBRARY AND ZOX_LIBDEFLATE_INCLUDE_DIR)
+  foreach(src ${ZOX_BENCH_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(bench_${name} EXCLUDE_FROM_ALL ${src})
+    target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench ${ZOX_LIBDEFLATE_INCLUDE_DIR})
+    target_link_libraries(bench_${name} PRIVATE zox_pack ZLIB::ZLIB ${ZOX_LIBDEFLATE_LIBRARY})
+  endforeach()
+elseif(ZOX_BENCH_SOURCES)
+  message(STATUS "Benchmarks left out: they need zlib1g-dev and libdeflate-dev")
+endif()
 
 # Fuzz targets: corpus replay tests in every build, libFuzzer programs with ZOX_FUZZ.
 include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
