@@ -42,6 +42,21 @@ set_property(TARGET ${ZOX_MODULE_NAME} APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/cmake/no-static-init.ld)
 target_link_libraries(${ZOX_MODULE_NAME} PRIVATE zox_core ${ZOX_SYSTEM_LIBS} gcc)
 
+# The icon and the side picture are drawn at build time (scripts/make-art.py) into the
+# build tree, where the resource compiler finds them; the manifest sits beside the
+# resource script.
+set(ZOX_ART_DIR ${CMAKE_BINARY_DIR}/art)
+set(ZOX_ART_FILES ${ZOX_ART_DIR}/logo.bmp ${ZOX_ART_DIR}/app.ico)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${ZOX_ART_FILES}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/make-art.py ${ZOX_ART_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-art.py
+  COMMENT "Drawing the module's icon and side picture")
+target_sources(${ZOX_MODULE_NAME} PRIVATE ${ZOX_ART_FILES})
+target_include_directories(${ZOX_MODULE_NAME} PRIVATE ${ZOX_ART_DIR} ${CMAKE_SOURCE_DIR}/ui/win32)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/win32/start_dialog.rc PROPERTIES
+  OBJECT_DEPENDS "${ZOX_ART_FILES};${CMAKE_SOURCE_DIR}/ui/win32/zoxsfx.manifest")
+
 # The module imports system DLLs only, and its own bytes never hold the archive
 # signature or the messages-block marker (the search would find them in the module).
 add_test(NAME ${ZOX_MODULE_NAME}_imports_and_bytes
@@ -57,6 +72,20 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/module-run-test.sh
             $<TARGET_FILE:${ZOX_MODULE_NAME}> ${ZOX_HOST_ZOXPAK})
   set_tests_properties(${ZOX_MODULE_NAME}_finds_its_archive PROPERTIES SKIP_RETURN_CODE 77)
+
+  # The installer's dialogs worked by a driver program under Wine (scripts/gui-test.sh):
+  # installers made by the host packer, each run through a scenario of clicks and
+  # checks, with screenshots of the dialogs left in gui-test/ of the build tree.
+  add_executable(gui_driver ${CMAKE_SOURCE_DIR}/tests/win32/gui_driver/gui_driver.cpp)
+  target_compile_options(gui_driver PRIVATE ${ZOX_WARNINGS})
+  target_link_options(gui_driver PRIVATE -static)
+  target_link_libraries(gui_driver PRIVATE user32 gdi32)
+  add_test(NAME ${ZOX_MODULE_NAME}_gui_scenarios
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/gui-test.sh $<TARGET_FILE:${ZOX_MODULE_NAME}>
+            $<TARGET_FILE:gui_driver> "${ZOX_HOST_ZOXPAK}" ${CMAKE_BINARY_DIR}/gui-test)
+  # About 15 s a scenario on an idle machine.
+  set_tests_properties(${ZOX_MODULE_NAME}_gui_scenarios PROPERTIES SKIP_RETURN_CODE 77
+    TIMEOUT 1800)
 
   # GoogleTest from Debian's source package, built for Windows and linked statically:
   # the test programs carry their C and C++ runtime, so Wine needs no MinGW DLLs.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything (the host packer, both
 # Windows modules), packs a sample folder into an archive and lists it, then joins the
-# same folder to the x86-64 module as an installer, lists that and runs it under Wine
-# (the Wine prefix build/wineprefix-main is made on the first run, about 20 s).
+# folder with an installer script to the x86-64 module, lists the installer, runs it
+# silently under Wine (exit code, installed tree, shortcut, Setup program) and takes a
+# screenshot of its start dialog (the Wine prefix build/wineprefix-main is made on the
+# first run, about 20 s).
 #
 # Environment: ZOX_BUILD_DIR (default: build/ in the checkout), ZOX_JOBS (default 2).
 set -euo pipefail
@@ -51,25 +53,66 @@ step "zoxpak a sample.zox sample"
 step "zoxpak l sample.zox"
 "$zoxpak" l "$work/sample.zox"
 
-step "zoxpak a -sfx zoxsfx64.exe setup.exe sample"
-(cd "$work" && "$zoxpak" a -sfx "$module64" setup.exe sample)
+# The installer: the sample folder with a script that sets the title, a start text, a
+# license, the destination under the programs folder, a desktop shortcut and a Setup
+# program (a batch file that leaves a mark in the destination).
+step "installer script ($work/setup-script.txt)"
+printf '@echo off\r\necho Setup ran in %%CD%%> setup-ran.txt\r\n' >"$work/sample/after-install.bat"
+cat >"$work/setup-script.txt" <<'SCRIPT'
+Title=Zoxpak sample installer
+Text
+{
+<b>Zoxpak sample</b><br>
+This installs the sample tree: notes, a data file and an empty folder.<br>
+Press Install to go on.
+}
+License=Sample license
+{
+The sample files may be copied and changed freely.
+They come without any warranty.
+}
+Path=Zoxpak Sample
+Shortcut=D, "readme.txt", , "Zoxpak sample readme", "Zoxpak sample readme"
+Setup=after-install.bat
+SCRIPT
+cat "$work/setup-script.txt"
+
+step "zoxpak a -sfx zoxsfx64.exe -z setup-script.txt setup.exe sample"
+(cd "$work/sample" && "$zoxpak" a -sfx "$module64" -z ../setup-script.txt ../setup.exe -- *)
 step "zoxpak l setup.exe"
 "$zoxpak" l "$work/setup.exe"
 ls -l "$work/sample.zox" "$work/setup.exe"
 
-# The installer under Wine: until it has dialogs, the module only looks for the
-# archive in its own file and ends with exit code 0 when it finds it (2 when not).
-step "wine setup.exe (the module finds its archive)"
+# Under Wine: once silently (-s: no dialog, no license, straight into the script's
+# destination), then once with the start dialog drawn on a virtual display for a
+# screenshot. The dialogs exist even when not shown, so both need an X display.
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-main} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+display=()
+[[ -n "${DISPLAY:-}" ]] || display=(xvfb-run -a -s "-screen 0 1024x768x24")
 if [[ ! -d "$WINEPREFIX" ]]; then
-  wineboot -i >/dev/null 2>&1
+  "${display[@]}" wineboot -i >/dev/null 2>&1
 fi
+installed="$WINEPREFIX/drive_c/Program Files/Zoxpak Sample"
+rm -rf "$installed"
+step "wine setup.exe -s (silent installation into C:\\Program Files\\Zoxpak Sample)"
 status=0
-wine "$work/setup.exe" || status=$?
-echo "setup.exe: exit code $status (0: archive found)"
-alone=0
-wine "$module64" || alone=$?
-echo "zoxsfx64.exe alone: exit code $alone (2: no archive)"
+"${display[@]}" bash -c 'wine "$1" -s; status=$?; wineserver -w; exit $status' _ "$work/setup.exe" ||
+  status=$?
+echo "setup.exe -s: exit code $status (0: installed)"
+(cd "$installed" && find . | sort)
+desktop_link=$(find "$WINEPREFIX/drive_c/users" -path '*Desktop/Zoxpak sample readme.lnk' | head -n 1)
+echo "desktop shortcut: ${desktop_link:-missing}"
+echo "Setup program: $(cat "$installed/setup-ran.txt" 2>/dev/null | tr -d '\r' || echo 'did not run')"
+
+step "start dialog screenshot ($work/start-dialog.png)"
+"${display[@]}" bash -c '
+  wine explorer /desktop=zoxpak,1024x768 "$1" &
+  sleep 8
+  import -window root "$2"
+  wineserver -k' _ "$work/setup.exe" "$work/start-dialog.png" >/dev/null 2>&1 || true
+ls -l "$work/start-dialog.png" 2>/dev/null || echo "no screenshot (ImageMagick import missing?)"
 wineserver -k >/dev/null 2>&1 || true
-[[ $status -eq 0 && $alone -eq 2 ]]
+
+[[ $status -eq 0 && -n "$desktop_link" && -f "$installed/setup-ran.txt" ]] &&
+  cmp "$work/sample/data.bin" "$installed/data.bin"

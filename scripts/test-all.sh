@@ -2,7 +2,8 @@
 # Runs every test of the project from a fresh or warm checkout:
 #   1. installs what is missing (scripts/install-prereqs.sh);
 #   2. host build (build/host: Ninja, AddressSanitizer and UndefinedBehaviorSanitizer)
-#      and its tests;
+#      and its tests, then every fuzz target for a bounded time (scripts/fuzz.sh in
+#      build/fuzz; skipped without clang and libFuzzer);
 #   3. Windows x86-64 build (build/w64) and its tests: the module checks and the Win32
 #      backend's tests, run under Wine in one prefix made for this run, with a virtual
 #      X display so that dialogs can be shown;
@@ -10,7 +11,8 @@
 # Ends with the line "N passed, N failed" summed over all test runs (a build that
 # fails counts as one failed test) and exits non-zero when anything failed.
 #
-# Environment: ZOX_BUILD_DIR (default: build/ in the checkout), ZOX_JOBS (default 2).
+# Environment: ZOX_BUILD_DIR (default: build/ in the checkout), ZOX_JOBS (default 2),
+# ZOX_FUZZ_SECONDS (seconds per fuzz target, default 30).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -71,6 +73,23 @@ run_tests() {
   elif [[ $status -ne 0 ]]; then
     note_failure "$name: ctest exited with status $status"
   fi
+}
+
+# run_fuzz: every fuzz target for ZOX_FUZZ_SECONDS each; counts as one test, passed,
+# failed or (exit status 77: no clang with libFuzzer here) skipped.
+run_fuzz() {
+  local seconds=${ZOX_FUZZ_SECONDS:-30}
+  echo "=== fuzz: every target for ${seconds}s"
+  ZOX_FUZZ_BUILD_DIR="$build/fuzz" "$root/scripts/fuzz.sh" "$seconds" 2>&1 | tee "$logs/fuzz.log"
+  local status=${PIPESTATUS[0]}
+  case $status in
+    0) passed=$((passed + 1)) ;;
+    77)
+      skipped=$((skipped + 1))
+      echo "test-all: fuzz skipped (no clang with libFuzzer)"
+      ;;
+    *) note_failure "fuzz: status $status (see $logs/fuzz.log and $build/fuzz/fuzz-artifacts/)" ;;
+  esac
 }
 
 xvfb_pid=
@@ -140,6 +159,7 @@ fi
 if build host "$build/host"; then
   run_tests host "$build/host"
 fi
+run_fuzz
 
 if build w64 "$build/w64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
     -DZOX_HOST_ZOXPAK="$build/host/zoxpak"; then

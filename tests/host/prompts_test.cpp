@@ -31,6 +31,8 @@ class PromptTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetHeadlessPrompts();
+    // Hooks set by a test must not reach the suites that run after it in this process.
+    ResetHeadlessUi();
     for (const std::string &name : created) {
       chmod(name.c_str(), 0644);
       unlink(name.c_str());

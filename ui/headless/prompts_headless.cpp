@@ -55,8 +55,10 @@ HeadlessPromptRecord record;
 
 // Copies text into a buffer of size bytes, cut and always terminated.
 void CopyCut(char *dest, const char *text, size_t size) {
-  strncpy(dest, text != nullptr ? text : "", size - 1);
-  dest[size - 1] = 0;
+  size_t n = 0;
+  while (text != nullptr && n + 1 < size && text[n] != 0) n++;
+  if (n > 0) memcpy(dest, text, n);
+  dest[n] = 0;
 }
 
 FILE *TerminalInput() { return policy.input != nullptr ? policy.input : stdin; }

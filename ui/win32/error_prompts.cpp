@@ -10,6 +10,8 @@ void ShowDialogAfterFatalError() {
   if (dialog == nullptr)
     return;
   SetDlgItemTextA(dialog, IDOK, LoadText(IDS_CLOSE));
+  // The Install handler disabled the button for the extraction it was running.
+  EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   ShowWindow(dialog, SW_SHOWNORMAL);
   // Nothing to show: no script and no log line. Pressing the button ends the dialog.
   if (installerState.scriptLength == 0 && !installerState.logStarted)

@@ -7,6 +7,8 @@
 
 /* Dialog templates, by name: the name is also the context of their translations in
  * the messages block. */
+#define IDD_START "STARTDLG"
+#define IDD_LICENSE "LICENSEDLG"
 #define IDD_GETPASSWORD "GETPASSWORD1"
 #define IDD_ASKNEXTVOL "ASKNEXTVOL"
 #define IDD_REPLACEFILE "REPLACEFILEDLG"
@@ -14,6 +16,22 @@
 
 /* Controls without an id of their own (labels, group boxes). */
 #define IDC_STATIC -1
+
+/* Pictures: the program's icon (16 by 16 and 32 by 32) and the picture at the left of
+ * the start and license dialogs (93 by 302, 16 colours). */
+#define IDI_APP 100
+#define IDB_LOGO 101
+
+/* STARTDLG */
+#define IDC_START_DESTINATION 101
+#define IDC_START_BROWSE 102
+#define IDC_START_TEXT 103
+#define IDC_START_PROGRESS 104
+#define IDC_START_PICTURE 105
+
+/* LICENSEDLG */
+#define IDC_LICENSE_TEXT 101
+#define IDC_LICENSE_PICTURE 102
 
 /* GETPASSWORD1 */
 #define IDC_PASSWORD_EDIT 101
