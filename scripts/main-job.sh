@@ -54,7 +54,7 @@ step "zoxpak l sample.zox"
 "$zoxpak" l "$work/sample.zox"
 
 # The installer: the sample folder with a script that sets the title, a start text, a
-# license, the destination under the programs folder, a desktop shortcut and a Setup
+# license, the destination under the programs folder, a Start menu shortcut and a Setup
 # program (a batch file that leaves a mark in the destination).
 step "installer script ($work/setup-script.txt)"
 printf '@echo off\r\necho Setup ran in %%CD%%> setup-ran.txt\r\n' >"$work/sample/after-install.bat"
@@ -72,7 +72,7 @@ The sample files may be copied and changed freely.
 They come without any warranty.
 }
 Path=Zoxpak Sample
-Shortcut=D, "readme.txt", , "Zoxpak sample readme", "Zoxpak sample readme"
+Shortcut=P, "readme.txt", Zoxpak Sample, "Zoxpak sample readme", "Zoxpak sample readme"
 Setup=after-install.bat
 SCRIPT
 cat "$work/setup-script.txt"
@@ -87,7 +87,8 @@ ls -l "$work/sample.zox" "$work/setup.exe"
 # destination), then once with the start dialog drawn on a virtual display for a
 # screenshot. The dialogs exist even when not shown, so both need an X display.
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-main} WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder off: Wine would mirror the shortcut into this machine's own menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 display=()
 [[ -n "${DISPLAY:-}" ]] || display=(xvfb-run -a -s "-screen 0 1024x768x24")
 if [[ ! -d "$WINEPREFIX" ]]; then
@@ -101,18 +102,34 @@ status=0
   status=$?
 echo "setup.exe -s: exit code $status (0: installed)"
 (cd "$installed" && find . | sort)
-desktop_link=$(find "$WINEPREFIX/drive_c/users" -path '*Desktop/Zoxpak sample readme.lnk' | head -n 1)
-echo "desktop shortcut: ${desktop_link:-missing}"
+menu_link=$(find "$WINEPREFIX/drive_c/users" -path '*Programs/Zoxpak Sample/Zoxpak sample readme.lnk' | head -n 1)
+echo "Start menu shortcut: ${menu_link:-missing}"
 echo "Setup program: $(cat "$installed/setup-ran.txt" 2>/dev/null | tr -d '\r' || echo 'did not run')"
 
-step "start dialog screenshot ($work/start-dialog.png)"
-"${display[@]}" bash -c '
-  wine explorer /desktop=zoxpak,1024x768 "$1" &
-  sleep 8
-  import -window root "$2"
-  wineserver -k' _ "$work/setup.exe" "$work/start-dialog.png" >/dev/null 2>&1 || true
-ls -l "$work/start-dialog.png" 2>/dev/null || echo "no screenshot (ImageMagick import missing?)"
+# The dialogs, worked by the test driver in a Wine desktop: the license comes first,
+# Accept leads to the start dialog, Cancel ends the run (exit code 255).
+step "dialog screenshots ($work/license-dialog.png, $work/start-dialog.png)"
+driver=$build/w64/gui_driver.exe
+setup_win=$(printf 'Z:%s' "${work//\//\\}\\setup.exe")
+cat >"$work/dialogs.txt" <<SCENARIO
+start $setup_win
+wait Sample license
+shot license-dialog
+click 1
+wait Zoxpak sample installer
+shot start-dialog
+click 2
+exit 255
+SCENARIO
+rm -f "$work"/*-dialog.bmp "$work"/*-dialog.png
+(cd "$work" && "${display[@]}" wine explorer /desktop=zoxpak,1024x768 "$driver" \
+  dialogs.txt dialogs-result.txt) >/dev/null 2>&1 || true
+echo "dialog run: $(cat "$work/dialogs-result.txt" 2>/dev/null || echo 'no result')"
+for shot in license-dialog start-dialog; do
+  [[ -f "$work/$shot.bmp" ]] && convert "$work/$shot.bmp" "$work/$shot.png" && rm "$work/$shot.bmp"
+done
+ls -l "$work"/*-dialog.png 2>/dev/null || echo "no screenshots"
 wineserver -k >/dev/null 2>&1 || true
 
-[[ $status -eq 0 && -n "$desktop_link" && -f "$installed/setup-ran.txt" ]] &&
+[[ $status -eq 0 && -n "$menu_link" && -f "$installed/setup-ran.txt" ]] &&
   cmp "$work/sample/data.bin" "$installed/data.bin"
