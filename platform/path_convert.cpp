@@ -26,23 +26,6 @@ size_t FirstCharUnits(const wchar *s) {
   return pair ? 2 : s[0] != 0 ? 1 : 0;
 }
 
-// The component that starts at p ends at *end (a separator or the terminator). True
-// when it is made only of dots and blanks and holds at least two dots: ".." and the
-// forms the system may take for it ("...", ".. ", ". .").
-template <class C>
-bool IsParentReference(const C *p, const C **end) {
-  size_t dots = 0;
-  bool onlyDots = true;
-  for (; *p != 0 && !IsPathDiv(*p); p++) {
-    if (*p == '.')
-      dots++;
-    else if (*p != ' ')
-      onlyDots = false;
-  }
-  *end = p;
-  return onlyDots && dots >= 2;
-}
-
 // The position after the component ending at end and its separator.
 template <class C>
 const C *PastComponent(const C *end) {

@@ -14,6 +14,23 @@
 inline bool IsPathDiv(int c) { return c == '\\' || c == '/'; }
 inline bool IsDriveDiv(int c) { return c == ':'; }
 
+// The component that starts at p ends at *end (a separator or the terminator). True
+// when it is made only of dots and blanks and holds at least two dots: ".." and the
+// forms the system may take for it ("...", ".. ", ". .").
+template <class C>
+inline bool IsParentReference(const C *p, const C **end) {
+  size_t dots = 0;
+  bool onlyDots = true;
+  for (; *p != 0 && !IsPathDiv(*p); p++) {
+    if (*p == '.')
+      dots++;
+    else if (*p != ' ')
+      onlyDots = false;
+  }
+  *end = p;
+  return onlyDots && dots >= 2;
+}
+
 // The position just after the last separator. With no separator: after the first two
 // characters when the second is ':' and the first is a single-byte character ("C:file"
 // gives "file"), else the start.

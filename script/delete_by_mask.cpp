@@ -20,19 +20,11 @@ constexpr int kMaxAsideNumber = 10000;
 // a separator, also a trail byte: that finds every component the system would see.
 bool StaysInside(const char *value) {
   if (value[0] == 0 || IsPathDiv(value[0]) || StrChr(value, ':') != nullptr) return false;
-  const char *p = value;
-  for (;;) {
-    int dots = 0;
-    bool onlyDots = true;
-    for (; *p != 0 && !IsPathDiv(*p); p++) {
-      if (*p == '.')
-        dots++;
-      else if (*p != ' ')
-        onlyDots = false;
-    }
-    if (onlyDots && dots >= 2) return false;
-    if (*p == 0) return true;
-    p++;
+  for (const char *p = value;; p++) {
+    const char *end;
+    if (IsParentReference(p, &end)) return false;
+    if (*end == 0) return true;
+    p = end;
   }
 }
 
