@@ -39,7 +39,7 @@ if(ZOX_HOST_TESTS)
   target_include_directories(host_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(host_tests PRIVATE zox_pack GTest::gtest GTest::gtest_main)
   target_compile_definitions(host_tests PRIVATE
-    ZOX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
+    ZOX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   if(TARGET zoxpak)
     target_compile_definitions(host_tests PRIVATE ZOXPAK_BINARY="$<TARGET_FILE:zoxpak>")
     add_dependencies(host_tests zoxpak)

@@ -116,7 +116,7 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     # drive Z:.
     target_compile_definitions(win32_tests PRIVATE
       ZOX_MODULE_BINARY="Z:$<TARGET_FILE:${ZOX_MODULE_NAME}>"
-      ZOX_SHARED_TESTDATA="Z:${CMAKE_SOURCE_DIR}/../shared/testdata")
+      ZOX_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data")
     add_dependencies(win32_tests ${ZOX_MODULE_NAME})
     target_link_libraries(win32_tests PRIVATE zox_core gtest gtest_main ${ZOX_SYSTEM_LIBS})
     target_link_options(win32_tests PRIVATE -static)

@@ -1,5 +1,5 @@
 // The extraction driver on compressed entries: reference streams of an independent
-// encoder (testdata lz-streams) wrapped as the packed data of archive entries, run
+// encoder (tests/data/lz-streams) wrapped as the packed data of archive entries, run
 // through the real driver and the run's one decoder. Shared by the host tests
 // (tests/host/extract_lz_test.cpp) and the Win32 tests under Wine
 // (tests/win32/extract_lz_test.cpp).

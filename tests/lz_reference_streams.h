@@ -1,4 +1,4 @@
-// Reference streams of an independent encoder (testdata lz-streams) as the packed
+// Reference streams of an independent encoder (tests/data/lz-streams) as the packed
 // data of archive entries, for the tests of the extraction driver, the comment reader
 // and the packer's commands.
 #pragma once
@@ -16,7 +16,7 @@ struct ReferenceStream {
 };
 
 inline ReferenceStream LoadStream(const std::string &name) {
-  std::string dir = std::string(ZOX_SHARED_TESTDATA) + "/lz-streams/";
+  std::string dir = std::string(ZOX_TEST_DATA) + "/lz-streams/";
   ReferenceStream stream{ReadBytes(dir + name + ".packed"), ReadBytes(dir + name + ".out")};
   EXPECT_FALSE(stream.packed.empty()) << "missing reference stream " << dir << name;
   return stream;

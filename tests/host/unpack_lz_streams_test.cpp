@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kDir = std::string(ZOX_SHARED_TESTDATA) + "/lz-streams/";
+const std::string kDir = std::string(ZOX_TEST_DATA) + "/lz-streams/";
 
 struct StreamCase {
   std::string name;
