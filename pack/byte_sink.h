@@ -15,6 +15,9 @@ class ByteSink {
   // Overwrites bytes already written; the position stays at the end.
   virtual bool WriteAt(uint64 position, const void *data, size_t size) = 0;
   virtual uint64 Position() const = 0;
+  // Drops everything from position on; the next write goes there. False where the
+  // sink cannot take back what it wrote.
+  virtual bool Truncate(uint64 position) = 0;
   bool Write(const Bytes &data) { return Write(data.data(), data.size()); }
 };
 
@@ -23,6 +26,7 @@ class MemorySink : public ByteSink {
   bool Write(const void *data, size_t size) override;
   bool WriteAt(uint64 position, const void *data, size_t size) override;
   uint64 Position() const override { return bytes.size(); }
+  bool Truncate(uint64 position) override;
   Bytes bytes;
 };
 
@@ -33,6 +37,7 @@ class FileSink : public ByteSink {
   bool Write(const void *data, size_t size) override;
   bool WriteAt(uint64 position, const void *data, size_t size) override;
   uint64 Position() const override { return position; }
+  bool Truncate(uint64 position) override;
 
  private:
   std::FILE *file;
@@ -44,23 +49,32 @@ class DataSource {
   virtual ~DataSource() = default;
   // Up to size bytes; 0 at the end; -1 on a read error.
   virtual long Read(void *data, size_t size) = 0;
+  // Starts again from the first byte; false where the source cannot.
+  virtual bool Rewind() { return false; }
 };
 
 class MemorySource : public DataSource {
  public:
   explicit MemorySource(const Bytes &data) : data(data) {}
   long Read(void *dest, size_t size) override;
+  bool Rewind() override {
+    position = 0;
+    return true;
+  }
 
  private:
   const Bytes &data;
   size_t position = 0;
 };
 
+// Reads a file from where it stands when the source is made.
 class FileSource : public DataSource {
  public:
-  explicit FileSource(std::FILE *file) : file(file) {}
+  explicit FileSource(std::FILE *file);
   long Read(void *dest, size_t size) override;
+  bool Rewind() override;
 
  private:
   std::FILE *file;
+  long long start;  // -1: not seekable (a pipe)
 };

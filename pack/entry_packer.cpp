@@ -12,20 +12,12 @@ static const uint8_t kPackVersion = 29;
 
 static bool IsCompressedMethod(uint8_t method) { return method > kMethodStored && method <= kMethodBest; }
 
-static PackStatus ReadAll(DataSource &source, Bytes *data) {
-  std::vector<uint8_t> buffer(1 << 16);
-  for (;;) {
-    long n = source.Read(buffer.data(), buffer.size());
-    if (n < 0)
-      return PackStatus::kReadError;
-    if (n == 0)
-      return PackStatus::kOk;
-    data->insert(data->end(), buffer.begin(), buffer.begin() + n);
-  }
-}
+// Bytes read from an entry's source at a time: one piece of the encoder, which
+// then compresses straight from the read buffer.
+static const size_t kReadSize = 1 << 20;
 
 static PackStatus StoreData(DataSource &source, ByteSink &sink, PackedEntry *packed) {
-  std::vector<uint8_t> buffer(1 << 16);
+  std::vector<uint8_t> buffer(kReadSize);
   uint32 crc = 0xFFFFFFFFu;
   uint64 total = 0;
   for (;;) {
@@ -47,31 +39,57 @@ static PackStatus StoreData(DataSource &source, ByteSink &sink, PackedEntry *pac
   return PackStatus::kOk;
 }
 
-// The entry is compressed whole in memory: the encoder takes an entry in one call.
+// Streams the entry through the encoder and its output to the sink, so that memory
+// does not grow with the entry. When the packed data turns out no smaller than the
+// entry (outside a solid archive), it is taken back and the entry stored instead:
+// the source is read again. A sink or source that cannot go back keeps the packed
+// data, which is larger but sound; a sink that fails to is a write error.
 static PackStatus CompressData(DataSource &source, ByteSink &sink, const PackSettings &settings,
                                PackedEntry *packed) {
-  Bytes data;
-  PackStatus status = ReadAll(source, &data);
-  if (status != PackStatus::kOk)
-    return status;
-  packed->unpSize = data.size();
-  packed->crc = Crc32Of(data.data(), data.size());
-  packed->unpVer = kPackVersion;
-  Bytes compressed;
-  if (!data.empty()) {
-    std::unique_ptr<LzEncoder> own;
-    LzEncoder *encoder = settings.encoder;
-    if (encoder == nullptr) {
-      own = std::make_unique<LzEncoder>(settings.method - kMethodStored);
-      encoder = own.get();
+  std::unique_ptr<LzEncoder> own;
+  LzEncoder *encoder = settings.encoder;
+  std::vector<uint8_t> buffer(kReadSize), output;
+  uint64 dataStart = sink.Position(), total = 0, packSize = 0;
+  uint32 crc = 0xFFFFFFFFu;
+  auto drain = [&] {
+    packSize += output.size();
+    bool written = sink.Write(output.data(), output.size());
+    output.clear();
+    return written;
+  };
+  for (;;) {
+    long n = source.Read(buffer.data(), buffer.size());
+    if (n < 0)
+      return PackStatus::kReadError;
+    if (n == 0)
+      break;
+    if (total == 0) {
+      if (encoder == nullptr) {
+        own = std::make_unique<LzEncoder>(settings.method - kMethodStored);
+        encoder = own.get();
+      }
+      encoder->StartEntry(output, settings.solid);
     }
-    encoder->Compress(data.data(), data.size(), settings.solid, compressed);
+    crc = Crc32(crc, buffer.data(), static_cast<size_t>(n));
+    total += static_cast<uint64>(n);
+    encoder->Feed(buffer.data(), static_cast<size_t>(n));
+    if (!drain())
+      return PackStatus::kWriteError;
   }
-  bool store = data.empty() || (!settings.solidArchive && compressed.size() >= data.size());
-  const Bytes &written = store ? data : compressed;
-  packed->method = store ? kMethodStored : settings.method;
-  packed->packSize = written.size();
-  return sink.Write(written) ? PackStatus::kOk : PackStatus::kWriteError;
+  if (total != 0) {
+    encoder->FinishEntry();
+    if (!drain())
+      return PackStatus::kWriteError;
+  }
+  bool store = total == 0 || (!settings.solidArchive && packSize >= total);
+  if (store && total != 0 && source.Rewind())
+    return sink.Truncate(dataStart) ? StoreData(source, sink, packed) : PackStatus::kWriteError;
+  packed->unpSize = total;
+  packed->packSize = packSize;
+  packed->crc = ~crc;
+  packed->method = total == 0 ? kMethodStored : settings.method;
+  packed->unpVer = kPackVersion;
+  return PackStatus::kOk;
 }
 
 PackStatus PackEntryData(DataSource &source, ByteSink &sink, const PackSettings &settings, PackedEntry *packed) {

@@ -41,26 +41,40 @@ LevelParams ParamsOf(int level) {
 
 struct LzEncoder::State {
   explicit State(const LevelParams &p)
-      : finder(p.finder), parser(p.parser), optimalParser(p.finder.niceLength), optimal(p.optimal) {}
+      : finder(p.finder), parser(p.parser), optimalParser(p.finder.niceLength), optimal(p.optimal) {
+    staged.reserve(kLzNewDataRoom);
+  }
   LzMatchFinder finder;
   LzParser parser;
   LzOptimalParser optimalParser;
   bool optimal;
   LzBlockWriter writer;
   LzDistanceHistory history;
+  // The entry's bytes that do not yet make a whole piece.
+  std::vector<uint8_t> staged;
 };
+
+const size_t LzEncoder::kPieceSize = kLzNewDataRoom;
 
 LzEncoder::LzEncoder(int level) : state(std::make_unique<State>(ParamsOf(level))) {}
 
 LzEncoder::~LzEncoder() = default;
 
-void LzEncoder::Compress(const uint8_t *data, size_t size, bool solid, std::vector<uint8_t> &out) {
+void LzEncoder::StartEntry(std::vector<uint8_t> &out, bool solid) {
   State &s = *state;
   if (!solid) {
     s.finder.ForgetHistory();
     s.history = LzDistanceHistory();
   }
+  s.staged.clear();
   s.writer.StartEntry(out, solid);
+}
+
+// Every piece but an entry's last is exactly kPieceSize long: the finder takes it
+// whole, and a match never reaches past its end, so these boundaries are part of
+// what the output is.
+void LzEncoder::EncodePiece(const uint8_t *data, size_t size) {
+  State &s = *state;
   while (size > 0) {
     size_t taken = s.finder.Append(data, size);
     data += taken;
@@ -70,5 +84,37 @@ void LzEncoder::Compress(const uint8_t *data, size_t size, bool solid, std::vect
     else
       s.parser.Parse(s.finder, s.history, s.writer);
   }
+}
+
+void LzEncoder::Feed(const uint8_t *data, size_t size) {
+  std::vector<uint8_t> &staged = state->staged;
+  while (size > 0) {
+    if (staged.empty() && size >= kPieceSize) {
+      EncodePiece(data, kPieceSize);
+      data += kPieceSize;
+      size -= kPieceSize;
+      continue;
+    }
+    size_t n = std::min(size, kPieceSize - staged.size());
+    staged.insert(staged.end(), data, data + n);
+    data += n;
+    size -= n;
+    if (staged.size() == kPieceSize) {
+      EncodePiece(staged.data(), staged.size());
+      staged.clear();
+    }
+  }
+}
+
+void LzEncoder::FinishEntry() {
+  State &s = *state;
+  EncodePiece(s.staged.data(), s.staged.size());
+  s.staged.clear();
   s.writer.FinishEntry();
+}
+
+void LzEncoder::Compress(const uint8_t *data, size_t size, bool solid, std::vector<uint8_t> &out) {
+  StartEntry(out, solid);
+  Feed(data, size);
+  FinishEntry();
 }

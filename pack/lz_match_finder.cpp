@@ -5,10 +5,9 @@
 
 namespace {
 
-// The buffer holds the window of history plus this much new data; sliding moves the
-// last window of bytes to the front when it is full. Taken in pieces of this size,
-// a slide (4 MB moved, the tables rebased) costs about 3 ms per MB of input.
-constexpr uint32_t kNewDataRoom = 1 << 20;
+// The buffer holds the window of history plus kLzNewDataRoom of new data; sliding
+// moves the last window of bytes to the front when it is full.
+constexpr uint32_t kNewDataRoom = kLzNewDataRoom;
 constexpr uint32_t kPadding = 16;  // hashes at the last positions read past the end
 constexpr int kHash3Bits = 16;
 constexpr uint32_t kInsertAhead = 12;  // + 4 bytes hashed stays inside kPadding

@@ -24,6 +24,10 @@
 
 // The decoder's window: the largest distance a match may have.
 constexpr uint32_t kLzWindowSize = 0x400000;
+// New data the buffer holds behind the window: Append takes at most this much at a
+// time. Taken in pieces of this size, a slide (4 MB moved, the tables rebased) costs
+// about 3 ms per MB of input.
+constexpr uint32_t kLzNewDataRoom = 1 << 20;
 // Longest match the parser takes: every match form can code it at any distance.
 constexpr uint32_t kLzMaxMatch = 257;
 
@@ -47,7 +51,7 @@ class LzMatchFinder {
   explicit LzMatchFinder(const MatchFinderParams &params);
 
   // Appends up to size bytes after End() and returns how many were taken (at least
-  // one when size > 0). Only call when every appended byte has been processed
+  // one when size > 0; all of them when size <= kLzNewDataRoom). Only call when every appended byte has been processed
   // (Position() == End()): old history beyond the window may be dropped.
   size_t Append(const uint8_t *data, size_t size);
   // Matches never reach before the current position (a new, non-solid entry).

@@ -383,6 +383,49 @@ TEST_F(ArchiveWriterTest, ReadErrorOfTheSourceFailsTheEntry) {
   EXPECT_NE(writer.Error().find("read error"), std::string::npos);
 }
 
+// A source that can be read only once (a pipe).
+class OneShotSource : public MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  bool Rewind() override { return false; }
+};
+
+// Data that does not shrink is stored: the packed data already written is taken back
+// and the source read again. A source that cannot go back keeps its packed data
+// (larger, still sound). Either way the next entry follows the data exactly.
+TEST_F(ArchiveWriterTest, IncompressibleDataIsStoredWhenTheSourceCanBeReadAgain) {
+  std::mt19937 rng(5);
+  Bytes noise(3000);
+  for (uint8_t &b : noise)
+    b = static_cast<uint8_t>(rng());
+  PackSettings settings;
+  settings.method = kMethodStored + 3;
+  for (bool rewindable : {true, false}) {
+    MemorySink sink;
+    ArchiveWriter writer(sink);
+    ASSERT_TRUE(writer.WriteMarker());
+    ASSERT_TRUE(writer.WriteMainHeader());
+    MemorySource again(noise);
+    OneShotSource once(noise);
+    ASSERT_TRUE(writer.AddEntry(Entry("noise"), rewindable ? static_cast<DataSource *>(&again) : &once, settings));
+    ASSERT_TRUE(writer.AddEntry(Entry("next"), ToBytes("after")));
+    ASSERT_TRUE(writer.WriteEndArchive());
+    Written w(sink.bytes);
+    ASSERT_NE(w.archive.ReadHeader(), 0u);
+    FileHeader &h = w.archive.fileHead;
+    EXPECT_EQ(h.method, rewindable ? kMethodStored : settings.method) << rewindable;
+    EXPECT_EQ(h.fullPackSize == noise.size(), rewindable) << h.fullPackSize;
+    EXPECT_EQ(h.fileCrc, Crc32Of(noise.data(), noise.size()));
+    if (rewindable) {
+      EXPECT_EQ(w.Data(h.fullPackSize), noise);
+    }
+    w.archive.SeekToNext();
+    ASSERT_NE(w.archive.ReadHeader(), 0u);
+    EXPECT_STREQ(w.archive.fileHead.fileName, "next") << rewindable;
+    EXPECT_EQ(w.Data(5), ToBytes("after"));
+  }
+}
+
 TEST_F(ArchiveWriterTest, NamesTheReaderCannotHoldAreRefused) {
   MemorySink sink;
   ArchiveWriter writer(sink);

@@ -219,6 +219,37 @@ TEST(LzEncoderWindow, MatchAcrossNearlyTheWholeWindowAndBufferSlides) {
   }
 }
 
+// The packer streams an entry in reads of any size: the stream must be the one the
+// whole entry would give, or the pieces' boundaries would move with the reads (a
+// match cut short, a slide at another place). Uneven reads (single bytes, odd
+// sizes, more than a piece) over a solid pair that slides the buffer, with the
+// output taken away between reads as the packer writes it out.
+TEST(LzEncoderStreaming, ReadsOfAnySizeGiveTheStreamOfTheWholeEntry) {
+  Bytes first = WordText(1500001, 21);
+  Bytes second = WordText(4200000, 22);
+  Bytes noise = RandomBytes(300000, 23);
+  std::copy(noise.begin(), noise.end(), second.begin() + 2000000);
+  const size_t kReads[] = {1, 7, 65536 + 3, (1 << 20) + 1, 3 << 20};
+  LzEncoder whole(1), streamed(1);
+  for (int solid = 0; solid < 2; solid++) {
+    const Bytes &data = solid ? second : first;
+    Bytes expected = Compress(whole, data, solid != 0);
+    Bytes out, collected;
+    streamed.StartEntry(out, solid != 0);
+    for (size_t at = 0, i = 0; at < data.size(); i++) {
+      size_t n = std::min(kReads[i % 5], data.size() - at);
+      streamed.Feed(data.data() + at, n);
+      at += n;
+      collected.insert(collected.end(), out.begin(), out.end());
+      out.clear();
+    }
+    streamed.FinishEntry();
+    collected.insert(collected.end(), out.begin(), out.end());
+    ASSERT_EQ(collected.size(), expected.size()) << "entry " << solid;
+    EXPECT_TRUE(collected == expected) << "entry " << solid;
+  }
+}
+
 // Generated tables: the encoder's distance slots agree with the decoder's bases.
 TEST(LzEncoderTables, DistanceSlotOfEveryBaseAndItsRange) {
   for (int slot = 0; slot < static_cast<int>(kDistTableSize); slot++) {

@@ -179,6 +179,30 @@ TEST_F(ZoxpakCompressTest, LongCommentIsCompressedAndReadBack) {
   }
 }
 
+// An entry larger than the packer's memory bound (64 MB at the default level) is
+// streamed through the encoder, not held: a sparse file with stretches of noise far
+// apart packs, tests clean (every byte through the CRC) and lists its full size.
+TEST_F(ZoxpakCompressTest, EntryLargerThanTheMemoryBoundRoundTrips) {
+  const off_t kSize = (72 << 20) + 12345;
+  fs::create_directories(root / "src");
+  {
+    std::ofstream big(root / "src/big.bin", std::ios::binary);
+    Bytes noise = RandomData(1 << 16, 7);
+    for (off_t at : {off_t{0}, off_t{5} << 20, off_t{40} << 20, kSize - (1 << 16)}) {
+      big.seekp(at);
+      big.write(reinterpret_cast<const char *>(noise.data()), static_cast<std::streamsize>(noise.size()));
+    }
+  }
+  ASSERT_EQ(fs::file_size(root / "src/big.bin"), static_cast<uintmax_t>(kSize));
+  ASSERT_EQ(Run("a big.zox src/big.bin"), 0) << output;
+  uint16 mainFlags = 0;
+  std::map<std::string, SeenEntry> headers = Headers(root / "big.zox", &mainFlags);
+  EXPECT_EQ(headers["src\\big.bin"].unpSize, static_cast<uint64>(kSize));
+  EXPECT_EQ(headers["src\\big.bin"].method, 0x33);
+  EXPECT_LT(headers["src\\big.bin"].packSize, 1u << 20);
+  EXPECT_EQ(Run("t big.zox"), 0) << output;
+}
+
 TEST_F(ZoxpakCompressTest, UnknownLevelIsRefused) {
   WriteBytes(root / "src/a.txt", Text("alpha"));
   EXPECT_NE(Run("a -m6 x.zox src"), 0);
