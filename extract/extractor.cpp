@@ -80,6 +80,7 @@ void Extractor::ExtractArchive(const char *archiveName) {
     while (ExtractCurrentFile(archive, archive->ReadHeader())) {
     }
   }
+  folderTimes.ApplyInReverse();
   delete archive;
 }
 
@@ -243,7 +244,8 @@ void Extractor::ExtractDirectory(Archive *archive) {
     ReportNameError(IDS_CANNOT_CREATE_FOLDER, destFileName);
     SetErrorCode(kExitCreate);
   }
-  if (prevExtracted) SetFileTimeByName(destFileName, destFileNameW, &head.mtime, nullptr, nullptr);
+  // The time is set when the run ends, after the folder's contents are written.
+  if (prevExtracted) folderTimes.Remember(destFileName, destFileNameW, head.mtime);
 }
 
 // Creates the output file; when that fails for a name the file system cannot take,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "extract/extract_options.h"
+#include "extract/folder_times.h"
 #include "extract/packed_data_stream.h"
 #include "platform/system_types.h"
 
@@ -51,6 +52,8 @@ class Extractor {
   // entry for the sub-blocks that follow it.
   char destFileName[1024] = {};
   wchar destFileNameW[1024] = {};
+  // The folders of the run, whose times are set when it ends.
+  FolderTimes folderTimes;
 
  private:
   // What a file header says about its entry once the names are settled.

@@ -71,7 +71,8 @@ TEST_F(DriverTest, ExtractsFoldersEmptyAndLargeFilesWithTimesAndAttributes) {
   EXPECT_EQ(fs::file_size(Out("top/zero.txt")), 0u);
   EXPECT_TRUE(IsReadOnly(Out("ro.txt")));
   EXPECT_FALSE(IsReadOnly(Out("top/big.bin")));
-  for (const char *name : {"top\\big.bin", "top\\zero.txt", "ro.txt", "top\\empty"})
+  // A folder's time survives the files written into it after it was made.
+  for (const char *name : {"top\\big.bin", "top\\zero.txt", "ro.txt", "top\\empty", "top"})
     EXPECT_EQ(DosTimeOf(name), kEntryTime) << name;
   EXPECT_TRUE(Logged(Log(), "Extracting top\\sub\\bigger.bin")) << Log();
   EXPECT_EQ(installerState.errorLineCount, 0);
