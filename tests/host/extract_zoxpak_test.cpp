@@ -1,7 +1,13 @@
 // zoxpak x and zoxpak t, run as the program: the switches, the questions on the
 // terminal, installers, and the exit codes of the fatal paths, which end the process.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +16,7 @@
 
 #include "extract_fixture.h"
 #include "lz_reference_streams.h"
+#include "module_image.h"
 
 #ifdef ZOXPAK_BINARY
 
@@ -81,7 +88,10 @@ TEST_F(ZoxpakExtractTest, ExtractsIntoTheCurrentFolderByDefault) {
 
 TEST_F(ZoxpakExtractTest, InstallerIsExtractedLikeAPlainArchive) {
   PackTree();
-  WriteBytes(root / "module.exe", Pattern(40000, 5));
+  module_image::Options module;
+  module.size = 40000;
+  std::string image = module_image::Image(module);
+  WriteBytes(root / "module.exe", Bytes(image.begin(), image.end()));
   RunResult packed = Run("a -sfx module.exe setup.exe src");
   ASSERT_EQ(packed.code, 0) << packed.output;
   RunResult extracted = Run("x setup.exe out");
@@ -221,6 +231,56 @@ TEST_F(ZoxpakExtractTest, DeviceUnderAnEntryNameEndsWithCode5) {
   EXPECT_EQ(result.code, 5) << result.output;
   EXPECT_NE(result.output.find("Write error in the file fifo"), std::string::npos) << result.output;
 }
+
+// An interrupted extraction ends as a cancelled one: exit code 255, and the file it
+// was writing is deleted. The packer is stopped while the file is being written,
+// given the signal, and let go on.
+class ZoxpakInterruptTest : public ZoxpakExtractTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZoxpakInterruptTest, LeavesNoPartialFileAndEndsWithCode255) {
+  {
+    std::ofstream big(root / "big.bin", std::ios::binary);
+    big.seekp((64 << 20) - 1);
+    big.put('z');
+  }
+  ASSERT_EQ(Run("a -m0 big.zox big.bin").code, 0);
+  fs::path partial = root / "out/big.bin";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(root.c_str()) != 0)
+      _exit(120);
+    execl(ZOXPAK_BINARY, ZOXPAK_BINARY, "x", "-y", "big.zox", "out", static_cast<char *>(nullptr));
+    _exit(121);
+  }
+  bool caught = false;
+  for (int i = 0; i < 200000 && !caught; i++) {
+    if (fs::exists(partial)) {
+      kill(pid, SIGSTOP);
+      caught = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+  int status = 0;
+  ASSERT_TRUE(caught);
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "stopped too late: the file was finished";
+  // Stopped for longer than the checkpoints' quiet start, the next one acts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, GetParam());
+  kill(pid, SIGCONT);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_FALSE(fs::exists(partial));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZoxpakInterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto &info) { return std::string(strsignal(info.param)); });
 
 TEST_F(ZoxpakExtractTest, MissingOrForeignArchiveIsRefused) {
   RunResult missing = Run("x missing.zox out");

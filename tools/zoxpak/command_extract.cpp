@@ -6,6 +6,11 @@
 // Questions go to the terminal unless the switches answer them: -y answers every
 // question Yes (Yes to All for replacing) and never reads input, -o- keeps existing
 // files, -pPASSWORD gives the password. The exit code is the installer's.
+//
+// Interrupted (SIGINT, SIGTERM, SIGHUP), the run is cancelled as the installer's
+// Cancel button cancels it: the next checkpoint of the driver ends it with exit code
+// 255, and the file being written is deleted on the way out.
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -42,6 +47,21 @@ void SetPrompts(const CommandLine &line) {
   }
   if (line.keepExisting) installerState.skipAll = true;
   if (line.passwordGiven) SetPasswordPolicy(PasswordAnswer::kGiven, line.password.c_str());
+}
+
+void CancelRun(int) { installerState.cancelState = 1; }
+
+// The signal only marks the run cancelled: the driver ends it at its next checkpoint,
+// which is never far (every read and write of packed data). Reads of the terminal
+// are not restarted, so that a question being asked ends too. A second signal ends
+// the process at once.
+void CancelOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = CancelRun;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(sig, &action, nullptr);
 }
 
 // Whether name holds an archive, as the installer checks its own file when it reads
@@ -87,6 +107,11 @@ int RunDriver(const CommandLine &line, ExtractMode mode) {
     return ToolError(kExitFatal, extract ? "x: give an archive and at most one destination folder"
                                          : "t: give one archive");
   SetPrompts(line);
+  CancelOnSignals();
+  // The driver's checkpoints stay quiet for 100 ms after the first one: started
+  // here, that time is over before much is written, and an interruption acts at
+  // the next checkpoint.
+  CheckUserBreak();
   int code = kExitSuccess;
   if (!CheckArchive(line.operands[0], &code)) return code;
 
