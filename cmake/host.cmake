@@ -30,6 +30,7 @@ file(GLOB ZOXPAK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/zoxpak/*.cp
 if(ZOXPAK_SOURCES)
   add_executable(zoxpak ${ZOXPAK_SOURCES})
   target_link_libraries(zoxpak PRIVATE zox_pack)
+  include(${CMAKE_SOURCE_DIR}/cmake/install.cmake)
 endif()
 
 find_package(GTest REQUIRED)

@@ -56,6 +56,15 @@ target_sources(${ZOX_MODULE_NAME} PRIVATE ${ZOX_ART_FILES})
 target_include_directories(${ZOX_MODULE_NAME} PRIVATE ${ZOX_ART_DIR} ${CMAKE_SOURCE_DIR}/ui/win32)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/win32/start_dialog.rc PROPERTIES
   OBJECT_DEPENDS "${ZOX_ART_FILES};${CMAKE_SOURCE_DIR}/ui/win32/zoxsfx.manifest")
+# The version resource's texts (ui/win32/version.rc), written beside the art.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(ZOX_MODULE_BITS 32-bit)
+else()
+  set(ZOX_MODULE_BITS 64-bit)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/module_version.h.in ${ZOX_ART_DIR}/zox_version.h @ONLY)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/win32/version.rc PROPERTIES
+  OBJECT_DEPENDS ${ZOX_ART_DIR}/zox_version.h)
 
 # The module imports system DLLs only, and its own bytes never hold the archive
 # signature or the messages-block marker (the search would find them in the module).

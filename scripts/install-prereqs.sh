@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, every package the builds and tests need. Idempotent: when all
-# of them are installed it only asks dpkg and exits, without touching the network.
+# Installs, with apt-get, every package the builds and tests need, or only the
+# packages named as arguments. Idempotent: when all of them are installed it only asks
+# dpkg and exits, without touching the network.
+# Usage: install-prereqs.sh [PACKAGE...]
 set -euo pipefail
 
-packages=(
+all_packages=(
   cmake ninja-build g++ make
   gcc-mingw-w64 g++-mingw-w64 binutils-mingw-w64 mingw-w64
   wine wine64
@@ -13,6 +15,11 @@ packages=(
   zlib1g-dev libdeflate-dev
   xz-utils gzip python3
 )
+if [[ $# -gt 0 ]]; then
+  packages=("$@")
+else
+  packages=("${all_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

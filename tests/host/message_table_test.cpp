@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "module_image.h"
 #include "pack/messages_block.h"
 #include "run/installer_state.h"
 #include "ui/headless/headless_ui.h"
@@ -358,7 +359,9 @@ TEST(MessagesFile, RejectsWhatTheProgramCannotShow) {
 // zoxpak a -sfx MODULE -messages FILE: the block lands between the module and the
 // archive, where the installer finds it, and the archive is still found.
 TEST_F(MessageTableTest, PackerPlacesTheBlockInsideAnInstaller) {
-  std::string module = WriteFile("module.exe", "MZ" + std::string(40000, 'm'));
+  module_image::Options image;
+  image.size = 40000;
+  std::string module = WriteFile("module.exe", module_image::Image(image));
   std::string translations = WriteFile("de.txt", "Close=Schliessen\n[STARTDLG]\nInstall=Installieren\n");
   std::string payload = WriteFile("payload.txt", "payload");
   std::string installer = folder + "/setup.exe";

@@ -15,6 +15,7 @@
 
 #include "archive/archive.h"
 #include "archive_builder.h"
+#include "module_image.h"
 
 #ifdef ZOXPAK_BINARY
 
@@ -199,7 +200,8 @@ TEST_F(ZoxpakTool, AddThenListRoundTripsUnicodeNamesEmptyFilesAndFolders) {
 }
 
 TEST_F(ZoxpakTool, InstallerJoinsTheArchiveToTheModuleWithItsComment) {
-  WriteText(root / "module.exe", std::string(4096, 'M'));
+  const std::string module = module_image::Image();
+  WriteText(root / "module.exe", module);
   WriteText(root / "script.txt", "Title=Test\r\nSilent=1\r\n");
   WriteText(root / "files/setup.ini", "x=1");
   RunResult add = Run({"a", "-sfx", "module.exe", "-z", "script.txt", "setup.exe", "files"});
@@ -209,7 +211,11 @@ TEST_F(ZoxpakTool, InstallerJoinsTheArchiveToTheModuleWithItsComment) {
   EXPECT_NE(list.out.find("Installer: the archive starts at offset 4096"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("Has a comment:\n  Title=Test\n  Silent=1\n"), std::string::npos) << list.out;
   EXPECT_EQ(ParseList(list.out).count("files\\setup.ini"), 1u) << list.out;
-  EXPECT_EQ(ReadText(root / "setup.exe").substr(0, 4096), std::string(4096, 'M'));
+  EXPECT_EQ(ReadText(root / "setup.exe").substr(0, 4096), module);
+  EXPECT_EQ(list.out.find("Module:"), std::string::npos) << "only l -v names the module";
+  RunResult verbose = Run({"l", "-v", "setup.exe"});
+  EXPECT_NE(verbose.out.find("Module: Zoxpak 1.0.0, Zoxpak installer module (64-bit)\n"), std::string::npos)
+      << verbose.out;
 
   Archive archive;
   ASSERT_TRUE(archive.Open((root / "setup.exe").c_str()));
@@ -336,8 +342,18 @@ class ZoxpakAddFailure : public ZoxpakTool, public ::testing::WithParamInterface
 
 TEST_P(ZoxpakAddFailure, GivesOneLineAndLeavesNoArchive) {
   WriteText(root / "f.txt", "f");
-  WriteText(root / "big.exe", std::string(524273, 'M'));
-  WriteText(root / "signed.exe", std::string(100, 'M') + "Zox!\x1a\x07" + std::string(1, '\0') + "M");
+  module_image::Options big, holdsSignature, foreign, noVersion;
+  big.size = 524273;
+  holdsSignature.tail = "Zox!\x1a\x07" + std::string(1, '\0') + "M";
+  foreign.mark = "";
+  foreign.productName = "Other Tool";
+  noVersion.versionResource = false;
+  WriteText(root / "big.exe", module_image::Image(big));
+  WriteText(root / "signed.exe", module_image::Image(holdsSignature));
+  WriteText(root / "foreign.exe", module_image::Image(foreign));
+  WriteText(root / "noversion.exe", module_image::Image(noVersion));
+  WriteText(root / "text.exe", "MZ is how a program starts, but this is text\n");
+  fs::copy_file(ZOXPAK_BINARY, root / "elf.exe");
   WriteText(root / "old.zox", "the old archive");
   RunResult run = Run(GetParam().args);
   EXPECT_EQ(run.code, GetParam().code);
@@ -347,7 +363,9 @@ TEST_P(ZoxpakAddFailure, GivesOneLineAndLeavesNoArchive) {
   for (size_t at = run.err.find("zoxpak: "); at != std::string::npos; at = run.err.find("zoxpak: ", at + 1))
     errorLines += at == 0 || run.err[at - 1] == '\n';
   EXPECT_EQ(errorLines, 1u) << run.err;
-  EXPECT_EQ(Leftovers({"f.txt", "big.exe", "signed.exe", "old.zox"}), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers({"f.txt", "big.exe", "signed.exe", "foreign.exe", "noversion.exe", "text.exe", "elf.exe",
+                       "old.zox"}),
+            std::vector<std::string>{});
   EXPECT_EQ(ReadText(root / "old.zox"), "the old archive");
 }
 
@@ -359,6 +377,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingModule", {"a", "-sfx", "none.exe", "out.zox", "f.txt"}, 6, "cannot open the module"},
         FailureCase{"ModuleTooLargeForTheSearch", {"a", "-sfx", "big.exe", "out.zox", "f.txt"}, 2, "524272"},
         FailureCase{"ModuleHoldingTheSignature", {"a", "-sfx", "signed.exe", "out.zox", "f.txt"}, 2, "signature"},
+        FailureCase{"ModuleOfAnotherProduct", {"a", "-sfx", "foreign.exe", "out.zox", "f.txt"}, 2,
+                    "foreign.exe is not a Zoxpak installer module (a Windows program of another product (Other Tool))"},
+        FailureCase{"ModuleWithoutVersion", {"a", "-sfx", "noversion.exe", "out.zox", "f.txt"}, 2,
+                    "without a version resource"},
+        FailureCase{"ModuleThatIsText", {"a", "-sfx", "text.exe", "out.zox", "f.txt"}, 2, "not a Windows program"},
+        FailureCase{"ModuleThatIsAnElfProgram", {"a", "-sfx", "elf.exe", "out.zox", "f.txt"}, 2,
+                    "not a Windows program"},
+        FailureCase{"ModuleReplacingAnArchive", {"a", "-sfx", "foreign.exe", "old.zox", "f.txt"}, 2, "not a Zoxpak"},
         FailureCase{"MissingCommentFile", {"a", "-z", "none.txt", "out.zox", "f.txt"}, 6, "comment"},
         FailureCase{"NoFilesGiven", {"a", "out.zox"}, 2, "at least one"},
         FailureCase{"UnknownSwitch", {"a", "-q", "out.zox", "f.txt"}, 2, "unknown switch -q"},

@@ -11,9 +11,11 @@
 #include "pack/archive_writer.h"
 #include "pack/lz_encoder.h"
 #include "pack/messages_block.h"
+#include "pack/module_version.h"
 #include "run/error_handler.h"
 #include "tools/zoxpak/commands.h"
 #include "tools/zoxpak/host_names.h"
+#include "tools/zoxpak/installed_modules.h"
 #include "tools/zoxpak/output_file.h"
 #include "tools/zoxpak/source_tree.h"
 #include "ui/message_table.h"
@@ -86,6 +88,7 @@ class AddCommand {
 
  private:
   int ReadInputs();
+  int ReadModule();
   int ReadMessagesBlock();
   int WriteArchive(ArchiveWriter &writer);
   int AddSource(ArchiveWriter &writer, const SourceEntry &entry);
@@ -113,9 +116,28 @@ class AddCommand {
   SourceScan scan;
 };
 
+// The module of an installer: "32" or "64" for the installed one, else a path. Only
+// a module of ours is taken: joined to anything else, the archive would make a file
+// that looks like an installer and is none.
+int AddCommand::ReadModule() {
+  std::string path = line.sfxModule, error;
+  if (IsModuleWidth(path) && !FindInstalledModule(line.sfxModule, &path, &error))
+    return ToolError(kExitOpen, error);
+  if (!ReadWholeFile(path, &module))
+    return ToolError(kExitOpen, "cannot open the module " + path);
+  ModuleVersion version = ReadModuleVersion(module);
+  if (!version.IsZoxpakModule())
+    return ToolError(kExitFatal, path + " is not a Zoxpak installer module (" + DescribeModule(version) +
+                                     "); give zoxsfx32.exe or zoxsfx64.exe, or -sfx 32 / -sfx 64");
+  return kExitSuccess;
+}
+
 int AddCommand::ReadInputs() {
-  if (!line.sfxModule.empty() && !ReadWholeFile(line.sfxModule, &module))
-    return ToolError(kExitOpen, "cannot open the module " + line.sfxModule);
+  if (!line.sfxModule.empty()) {
+    int code = ReadModule();
+    if (code != kExitSuccess)
+      return code;
+  }
   if (!line.messagesFile.empty()) {
     int code = ReadMessagesBlock();
     if (code != kExitSuccess)

@@ -22,6 +22,8 @@ const SeparateValueSwitch kSeparateValueSwitches[] = {
 bool ParseExtractSwitch(const char *arg, CommandLine *line) {
   if (std::strcmp(arg, "-y") == 0) {
     line->yesToAll = true;
+  } else if (std::strcmp(arg, "-v") == 0) {
+    line->verbose = true;
   } else if (std::strcmp(arg, "-o-") == 0) {
     line->keepExisting = true;
   } else if (std::strncmp(arg, "-p", 2) == 0 && arg[2] != 0) {
@@ -87,7 +89,8 @@ const char *UsageText() {
   return "usage: zoxpak COMMAND [SWITCHES] ARCHIVE [FILES...]\n"
          "commands:\n"
          "  a ARCHIVE FILES...  create ARCHIVE from files and folders (folders recursively)\n"
-         "  l ARCHIVE           list the entries of an archive or an installer\n"
+         "  l [-v] ARCHIVE      list the entries of an archive or an installer; -v adds\n"
+         "                      the installer's module and version\n"
          "  x ARCHIVE [DEST]    extract into DEST (created when missing; default: the\n"
          "                      current folder), as the installer would\n"
          "  t ARCHIVE           test: decode every entry and check its CRC, write nothing\n"

@@ -21,6 +21,7 @@ struct CommandLine {
   bool solid = false;                 // -s: a solid archive
   bool yesToAll = false;              // -y: every question answered Yes (to all)
   bool keepExisting = false;          // -o-: existing files are kept
+  bool verbose = false;               // -v: l shows the technical details
   bool passwordGiven = false;         // -pPASSWORD
   std::string password;
 };

@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "platform/charset.h"
+#include "pack/module_version.h"
 #include "pack/unicode_name_encoder.h"
 #include "platform/crc32.h"
 #include "platform/strings.h"
@@ -108,6 +109,16 @@ void PrintEntry(const FileHeader &head) {
               PrintableName(head).c_str());
 }
 
+// The module in front of an installer's archive, as its version resource names it.
+void PrintModule(const std::string &name, uint32 size) {
+  std::vector<uint8_t> module(size);
+  std::FILE *file = std::fopen(name.c_str(), "rb");
+  bool read = file != nullptr && std::fread(module.data(), 1, size, file) == size;
+  if (file != nullptr)
+    std::fclose(file);
+  std::printf("Module: %s\n", read ? DescribeModule(ReadModuleVersion(module)).c_str() : "cannot be read");
+}
+
 }  // namespace
 
 int RunList(const CommandLine &line) {
@@ -124,8 +135,11 @@ int RunList(const CommandLine &line) {
   }
 
   std::printf("Archive %s\n", name.c_str());
-  if (archive.sfxSize != 0)
+  if (archive.sfxSize != 0) {
     std::printf("Installer: the archive starts at offset %u\n", archive.sfxSize);
+    if (line.verbose)
+      PrintModule(name, archive.sfxSize);
+  }
   if (archive.solid)
     std::printf("Solid archive\n");
   if (archive.hasComment)

@@ -33,8 +33,16 @@ void ToolWarning(const std::string &message) {
   std::fprintf(stderr, "zoxpak: warning: %s\n", message.c_str());
 }
 
+#ifndef ZOXPAK_VERSION
+#define ZOXPAK_VERSION "unknown"
+#endif
+
 int main(int argc, char **argv) {
   InitLeadByteTable();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("zoxpak %s\n", ZOXPAK_VERSION);
+    return kExitSuccess;
+  }
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc, argv, &line, &error)) {
