@@ -3,7 +3,9 @@
 #   - CRC-32 throughput: ours (chosen way, tables, folding) against zlib, memcpy as reference;
 #   - the LZ coder per corpus part: compression ratio and speed against gzip -9 and xz -6,
 #     decoding speed against zlib and libdeflate;
-#   - peak memory of `zoxpak x` extracting a -m3 archive of the mixed corpus tree.
+#   - peak memory of `zoxpak x` extracting a -m3 archive of the mixed corpus tree;
+#   - peak memory of `zoxpak a` packing large sparse files (1 GB and 5 GB) at every
+#     level, each archive tested with `zoxpak t` (every byte through the CRC).
 # Installs what the benchmarks need when it is missing (apt-get), builds them in a
 # Release build (-O2, no sanitizers: the numbers of the sanitized test build mean
 # nothing) and makes the corpus from files on this machine (scripts/bench-corpus.sh).
@@ -81,4 +83,38 @@ for input in mixed mixed.bin; do
   printf '  %-10s archive %6.1f MB   peak resident set %5.1f MB   (%s the target)\n' "$input" \
     "$(awk "BEGIN { print $archive_kb / 1024 }")" "$(awk "BEGIN { print $peak_kb / 1024 }")" "$verdict"
   rm -rf "$work/out"
+done
+
+# Peak memory of packing: a sparse file (holes with a megabyte of the mixed corpus
+# every 256 MB, so that the encoder meets real data) at each level. The packer
+# streams an entry through its 4 MB window, so the peak must not grow with the file:
+# targets 64 MB up to -m3 and 256 MB at -m4 and -m5. Each archive is then tested.
+echo
+echo "Peak memory of zoxpak a on sparse files (targets: 64 MB at -m1..-m3, 256 MB at -m4, -m5)"
+for size in ${ZOX_BENCH_SPARSE_SIZES-1G 5G}; do
+  sparse=$work/sparse-$size.bin
+  truncate -s "$size" "$sparse"
+  bytes=$(stat -c %s "$sparse")
+  for ((at = 0; at + 1048576 <= bytes; at += 268435456)); do
+    dd if="$corpus/mixed.bin" of="$sparse" bs=1M count=1 seek=$((at / 1048576)) conv=notrunc status=none
+  done
+  for level in 1 2 3 4 5; do
+    rm -f "$work/sparse.zox"
+    if ! /usr/bin/time -f '%M %e' -o "$work/peak" "$build/zoxpak" a -m$level "$work/sparse.zox" "$sparse" \
+         >/dev/null 2>"$work/pack.log"; then
+      echo "  $size -m$level: zoxpak a failed: $(tail -n 1 "$work/pack.log")"
+      exit 1
+    fi
+    if ! "$build/zoxpak" t "$work/sparse.zox" >/dev/null 2>"$work/test.log"; then
+      echo "  $size -m$level: the archive does not test clean: $(tail -n 1 "$work/test.log")"
+      exit 1
+    fi
+    read -r peak_kb seconds <"$work/peak"
+    target_kb=$(( level <= 3 ? 65536 : 262144 ))
+    verdict=$([[ $peak_kb -le $target_kb ]] && echo within || echo OVER)
+    printf '  %-3s -m%d  archive %8.1f MB  peak resident set %6.1f MB  %7.1f s  (%s the target)\n' "$size" \
+      "$level" "$(awk "BEGIN { print $(stat -c %s "$work/sparse.zox") / 1048576 }")" \
+      "$(awk "BEGIN { print $peak_kb / 1024 }")" "$seconds" "$verdict"
+  done
+  rm -f "$sparse" "$work/sparse.zox"
 done

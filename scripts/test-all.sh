@@ -7,7 +7,9 @@
 #   3. Windows x86-64 build (build/w64) and its tests: the module checks and the Win32
 #      backend's tests, run under Wine in one prefix made for this run, with a virtual
 #      X display so that dialogs can be shown;
-#   4. Windows i686 build (build/w32) and its tests (module checks only: nothing is run).
+#   4. Windows i686 build (build/w32) and its tests (module checks only: nothing is run);
+#   5. the install step: scripts/install.sh into a temporary prefix (a Release packer in
+#      build/release, the modules of steps 3 and 4), checked by scripts/install-test.sh.
 # Ends with the line "N passed, N failed" summed over all test runs (a build that
 # fails counts as one failed test) and exits non-zero when anything failed.
 #
@@ -169,6 +171,13 @@ fi
 
 if build w32 "$build/w32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake"; then
   run_tests w32 "$build/w32"
+fi
+
+echo "=== install: scripts/install.sh into a temporary prefix"
+if "$root/scripts/install-test.sh" 2>&1 | tee "$logs/install-test.log"; [[ ${PIPESTATUS[0]} -eq 0 ]]; then
+  passed=$((passed + 1))
+else
+  note_failure "install: see $logs/install-test.log"
 fi
 
 minutes=$(( (SECONDS - start_seconds) / 60 ))
