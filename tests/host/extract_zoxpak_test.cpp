@@ -122,6 +122,7 @@ TEST_P(ZoxpakAnswerTest, ExistingFileFollowsSwitchesOrTerminalAnswer) {
 const AnswerCase kAnswerCases[] = {
     {"YesSwitch", "-y", "", 0, "alpha"},
     {"KeepSwitch", "-o-", "", 0, "mine"},
+    {"OverwriteSwitch", "-o+", "", 0, "alpha"},
     {"TerminalYes", "", "y\n", 0, "alpha"},
     {"TerminalNo", "", "n\n", 0, "mine"},
     // Input that ends: the question cannot be answered, the file is kept.

@@ -3,6 +3,7 @@
 // clear line, a non-zero exit code and leave no archive behind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,29 @@ class ZoxpakTool : public ::testing::Test {
     fs::remove(out);
     fs::remove(err);
     return result;
+  }
+
+  // Runs zoxpak in root on a pseudo-terminal: all it writes, as the terminal got it.
+  std::string RunOnTerminal(const std::vector<std::string> &args) {
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      if (chdir(root.c_str()) != 0)
+        _exit(120);
+      std::vector<char *> argv = {const_cast<char *>(ZOXPAK_BINARY)};
+      for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(ZOXPAK_BINARY, argv.data());
+      _exit(121);
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof(buffer))) > 0;)
+      text.append(buffer, static_cast<size_t>(n));
+    close(master);
+    waitpid(pid, nullptr, 0);
+    return text;
   }
 
   // The entries of zoxpak l by name.
@@ -422,6 +446,127 @@ TEST_F(ZoxpakTool, ListShowsHostileNamesWithoutControlCharacters) {
   RunResult run = Run({"l", "hostile.zox"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(ParseList(run.out).count("a?[2Jb"), 1u) << run.out;
+}
+
+
+// Names that break on Windows: one warning line each, naming the file, and exit code
+// 1; with -strict an error each and no archive.
+struct NameCase {
+  const char *path;    // below root/tree, '/' between folders
+  const char *shown;   // part of the stored name in the line
+  const char *problem; // part of the problem text
+};
+
+const NameCase kNameCases[] = {
+    {"CON", "CON", "device name CON"},
+    {"docs/aux.txt", "docs\\aux.txt", "device name AUX"},
+    {"com1.log", "com1.log", "device name COM1"},
+    {"lpt9", "lpt9", "device name LPT9"},
+    {"trailing.", "trailing.", "ends in a dot"},
+    {"blank ", "blank ", "ends in a blank"},
+    {"lt<", "lt<", "'<'"},
+    {"gt>", "gt>", "'>'"},
+    {"colon:", "colon:", "':'"},
+    {"quote\"", "quote\"", "'\"'"},
+    {"bar|", "bar|", "'|'"},
+    {"question?", "question?", "'?'"},
+    {"star*", "star*", "'*'"},
+    {"dot./inside.txt", "dot.\\inside.txt", "its folder dot. ends in a dot"},
+    {"Twins.txt", "twins.txt", "only in case"},
+};
+
+TEST_F(ZoxpakTool, NamesThatBreakOnWindowsAreWarnedAboutOrRefusedWithStrict) {
+  for (const NameCase &c : kNameCases)
+    WriteText(root / "tree" / c.path, "x");
+  WriteText(root / "tree/twins.txt", "y");
+  std::string longName = std::string(200, 'd') + "/" + std::string(70, 'f');
+  WriteText(root / "tree" / longName, "long");
+  WriteText(root / "tree/fine.txt", "fine");
+
+  RunResult warned = Run({"a", "warned.zox", "tree"});
+  EXPECT_EQ(warned.code, 1) << warned.err;
+  for (const NameCase &c : kNameCases) {
+    std::string shown = std::string("tree\\") + c.shown;
+    size_t at = warned.err.find("zoxpak: warning: " + shown);
+    ASSERT_NE(at, std::string::npos) << c.path << "\n" << warned.err;
+    size_t end = warned.err.find('\n', at);
+    EXPECT_NE(warned.err.substr(at, end - at).find(c.problem), std::string::npos) << warned.err.substr(at, end - at);
+  }
+  EXPECT_NE(warned.err.find("longer than the 259 characters"), std::string::npos) << warned.err;
+  EXPECT_EQ(warned.err.find("fine.txt"), std::string::npos) << warned.err;
+  EXPECT_TRUE(fs::exists(root / "warned.zox"));
+
+  RunResult strict = Run({"a", "-strict", "strict.zox", "tree"});
+  EXPECT_EQ(strict.code, 2);
+  EXPECT_NE(strict.err.find("zoxpak: tree\\CON is the device name CON"), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find("would break on Windows (-strict)"), std::string::npos) << strict.err;
+  EXPECT_FALSE(fs::exists(root / "strict.zox"));
+}
+
+// Links below a named folder: passed over with a warning, or with -L stored as what
+// they point to; a link back into a folder above is never followed.
+TEST_F(ZoxpakTool, LinksArePassedOverOrFollowedWithL) {
+  WriteText(root / "tree/real.txt", "real");
+  WriteText(root / "elsewhere/inner.txt", "inner");
+  fs::create_symlink("real.txt", root / "tree/file-link");
+  fs::create_directory_symlink("../elsewhere", root / "tree/folder-link");
+  fs::create_directory_symlink("..", root / "tree/loop");
+  RunResult plain = Run({"a", "plain.zox", "tree"});
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_NE(plain.err.find("passing over the link tree/file-link (-L stores what it points to)"), std::string::npos)
+      << plain.err;
+  std::map<std::string, Listed> rows = ParseList(Run({"l", "plain.zox"}).out);
+  EXPECT_EQ(rows.count("tree\\file-link") + rows.count("tree\\folder-link\\inner.txt"), 0u);
+
+  RunResult followed = Run({"a", "-L", "followed.zox", "tree"});
+  EXPECT_EQ(followed.code, 1) << "the loop is still warned about";
+  EXPECT_NE(followed.err.find("tree/loop, which leads back into a folder above it"), std::string::npos) << followed.err;
+  rows = ParseList(Run({"l", "followed.zox"}).out);
+  EXPECT_EQ(rows.count("tree\\file-link"), 1u);
+  EXPECT_EQ(rows.count("tree\\folder-link\\inner.txt"), 1u);
+}
+
+// Progress is for people: on a terminal one line rewritten in place, never in a pipe
+// or with -bd; the summary line comes every time.
+TEST_F(ZoxpakTool, ProgressOnlyOnATerminalAndASummaryEveryTime) {
+  WriteText(root / "tree/a.txt", std::string(300000, 'a'));
+  WriteText(root / "tree/b.txt", "b");
+  std::string terminal = RunOnTerminal({"a", "t1.zox", "tree"});
+  EXPECT_NE(terminal.find("\r"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("MB/s"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("Added 2 files, 1 folders: 300001 bytes -> "), std::string::npos) << terminal;
+
+  std::string quiet = RunOnTerminal({"a", "-bd", "t2.zox", "tree"});
+  EXPECT_EQ(quiet.find("MB/s"), std::string::npos) << quiet;
+
+  RunResult piped = Run({"a", "t3.zox", "tree"});
+  EXPECT_EQ(piped.err.find("MB/s"), std::string::npos) << piped.err;
+  EXPECT_EQ(piped.err.find('\r'), std::string::npos);
+  EXPECT_NE(piped.out.find("Added 2 files, 1 folders: 300001 bytes -> "), std::string::npos) << piped.out;
+
+  RunResult tested = Run({"t", "t3.zox"});
+  EXPECT_NE(tested.out.find("Tested 2 files, 1 folders, 300001 bytes; 0 errors in "), std::string::npos) << tested.out;
+  RunResult extracted = Run({"x", "t3.zox", "out"});
+  EXPECT_NE(extracted.out.find("Extracted 2 files, 1 folders, 300001 bytes; 0 errors in "), std::string::npos)
+      << extracted.out;
+}
+
+// Help that answers: every switch in the usage, the details of each command, and a
+// clear line for a command that does not exist.
+TEST_F(ZoxpakTool, HelpNamesEverySwitchAndEachCommand) {
+  RunResult help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char *sw : {"-sfx", "-z", "-messages", "-m0", "-s ", "-strict", "-L", "-v", "-y", "-o-", "-o+", "-pPASSWORD",
+                         "-bd", "help [COMMAND]"})
+    EXPECT_NE(help.out.find(sw), std::string::npos) << sw;
+  for (const char *command : {"a", "l", "x", "t"}) {
+    RunResult details = Run({"help", command});
+    EXPECT_EQ(details.code, 0);
+    EXPECT_EQ(details.out.rfind(std::string("zoxpak ") + command + " ", 0), 0u) << details.out;
+  }
+  RunResult unknown = Run({"help", "q"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("help: no command 'q'"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

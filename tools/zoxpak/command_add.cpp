@@ -17,7 +17,9 @@
 #include "tools/zoxpak/host_names.h"
 #include "tools/zoxpak/installed_modules.h"
 #include "tools/zoxpak/output_file.h"
+#include "tools/zoxpak/progress_line.h"
 #include "tools/zoxpak/source_tree.h"
+#include "tools/zoxpak/windows_names.h"
 #include "ui/message_table.h"
 
 namespace {
@@ -81,6 +83,23 @@ ExactTime ModificationTime(const struct stat &info) {
   return ToExactTime(time);
 }
 
+// A file's bytes on their way to the encoder, counted on the progress line.
+class ProgressSource : public DataSource {
+ public:
+  ProgressSource(DataSource &inner, ProgressLine &progress) : inner(inner), progress(progress) {}
+  long Read(void *data, size_t size) override {
+    long n = inner.Read(data, size);
+    if (n > 0)
+      progress.Add(static_cast<uint64_t>(n));
+    return n;
+  }
+  bool Rewind() override { return inner.Rewind(); }
+
+ private:
+  DataSource &inner;
+  ProgressLine &progress;
+};
+
 class AddCommand {
  public:
   explicit AddCommand(const CommandLine &line) : line(line) {}
@@ -88,6 +107,8 @@ class AddCommand {
 
  private:
   int ReadInputs();
+  int CheckNames();
+  void PrintSummary(uint64 archiveSize) const;
   int ReadModule();
   int ReadMessagesBlock();
   int WriteArchive(ArchiveWriter &writer);
@@ -114,7 +135,48 @@ class AddCommand {
   Bytes comment;
   bool commentUtf16 = false;
   SourceScan scan;
+  std::unique_ptr<ProgressLine> progress;
+  double startSeconds = MonotonicSeconds();
 };
+
+// Names the installer would fail to create, or meet twice: a warning each, or with
+// -strict an error before anything is written.
+int AddCommand::CheckNames() {
+  WindowsNameChecker checker;
+  std::vector<NameProblem> problems;
+  for (const SourceEntry &entry : scan.entries)
+    checker.Check(entry.storedName, &problems);
+  for (const NameProblem &p : problems) {
+    // A control character in a name would drive the terminal: shown as '?'.
+    std::string text = p.name + " " + p.problem;
+    for (char &c : text)
+      c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    if (line.strictNames)
+      ToolError(kExitFatal, text);
+    else
+      scan.warnings.push_back(text);
+  }
+  if (line.strictNames && !problems.empty())
+    return ToolError(kExitFatal, std::to_string(problems.size()) + " name(s) would break on Windows (-strict)");
+  return kExitSuccess;
+}
+
+void AddCommand::PrintSummary(uint64 archiveSize) const {
+  uint64 files = 0, folders = 0, bytes = 0;
+  for (const SourceEntry &entry : scan.entries) {
+    if (entry.directory) {
+      folders++;
+    } else {
+      files++;
+      bytes += static_cast<uint64>(entry.info.st_size);
+    }
+  }
+  double seconds = MonotonicSeconds() - startSeconds;
+  std::printf("Added %llu files, %llu folders: %llu bytes -> %llu bytes (%.1f%%) in %.1f s\n",
+              static_cast<unsigned long long>(files), static_cast<unsigned long long>(folders),
+              static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(archiveSize),
+              bytes == 0 ? 100.0 : 100.0 * static_cast<double>(archiveSize) / static_cast<double>(bytes), seconds);
+}
 
 // The module of an installer: "32" or "64" for the installed one, else a path. Only
 // a module of ours is taken: joined to anything else, the archive would make a file
@@ -205,7 +267,9 @@ int AddCommand::AddSource(ArchiveWriter &writer, const SourceEntry &entry) {
   if (file == nullptr)
     return ToolError(kExitOpen, "cannot open " + entry.diskPath + ": " + std::strerror(errno));
   info.sizeHint = static_cast<uint64>(entry.info.st_size);
-  FileSource source(file);
+  FileSource fileSource(file);
+  progress->SetFile(entry.storedName);
+  ProgressSource source(fileSource, *progress);
   bool added = writer.AddEntry(info, &source, SettingsFor(solidEntry));
   std::fclose(file);
   return added ? kExitSuccess : WriterFailure(writer);
@@ -254,20 +318,30 @@ int AddCommand::Run() {
   if (stat(archivePath.c_str(), &info) == 0)
     exclude.push_back({info.st_dev, info.st_ino});
   std::vector<std::string> inputs(line.operands.begin() + 1, line.operands.end());
-  if (!ScanSources(inputs, exclude, &scan, &error))
+  if (!ScanSources(inputs, exclude, line.followLinks, &scan, &error))
     return ToolError(scan.failureCode, error);
+  code = CheckNames();
+  if (code != kExitSuccess)
+    return code;
+  for (const std::string &warning : scan.warnings)
+    ToolWarning(warning);
+  uint64 total = 0;
+  for (const SourceEntry &entry : scan.entries)
+    total += entry.directory ? 0 : static_cast<uint64>(entry.info.st_size);
+  progress = std::make_unique<ProgressLine>(ProgressLine::Wanted(line.noProgress), total);
 
   if (line.level > 0)
     encoder = std::make_unique<LzEncoder>(line.level);
   FileSink sink(output.Stream());
   ArchiveWriter writer(sink);
   code = WriteArchive(writer);
+  progress->Clear();
   if (code != kExitSuccess)
     return code;
+  uint64 archiveSize = sink.Position();
   if (!output.Commit(&error))
     return ToolError(kExitWrite, error);
-  for (const std::string &warning : scan.warnings)
-    ToolWarning(warning);
+  PrintSummary(archiveSize);
   return scan.warnings.empty() ? kExitSuccess : kExitWarning;
 }
 

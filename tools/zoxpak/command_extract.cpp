@@ -27,6 +27,7 @@
 #include "run/error_handler.h"
 #include "run/installer_state.h"
 #include "tools/zoxpak/commands.h"
+#include "tools/zoxpak/progress_line.h"
 #include "ui/headless/prompt_policy.h"
 #include "ui/text.h"
 
@@ -46,6 +47,7 @@ void SetPrompts(const CommandLine &line) {
     SetNextVolumePolicy(NextVolumeAnswer::kAskTerminal);
   }
   if (line.keepExisting) installerState.skipAll = true;
+  if (line.overwriteAll) SetReplacePolicy(ReplaceAnswer::kYesToAll);
   if (line.passwordGiven) SetPasswordPolicy(PasswordAnswer::kGiven, line.password.c_str());
 }
 
@@ -100,7 +102,30 @@ int EndOfRun() {
   return errorHandler.exitCode;
 }
 
+// One line at the end: what the archive holds and how the run went.
+void PrintSummary(const char *archiveName, bool extract, double seconds) {
+  uint64 files = 0, folders = 0, bytes = 0;
+  Archive archive;
+  if (archive.Open(archiveName) && archive.IsArchive(false)) {
+    while (archive.ReadHeader() != 0 && archive.curHeaderType != kEndArcHead) {
+      if (archive.curHeaderType == kFileHead && (archive.fileHead.flags & kFileSplitBefore) == 0) {
+        if (archive.IsDirectory()) {
+          folders++;
+        } else {
+          files++;
+          bytes += archive.fileHead.fullUnpSize;
+        }
+      }
+      archive.SeekToNext();
+    }
+  }
+  std::printf("%s %llu files, %llu folders, %llu bytes; %d errors in %.1f s\n", extract ? "Extracted" : "Tested",
+              static_cast<unsigned long long>(files), static_cast<unsigned long long>(folders),
+              static_cast<unsigned long long>(bytes), installerState.errorLineCount, seconds);
+}
+
 int RunDriver(const CommandLine &line, ExtractMode mode) {
+  double start = MonotonicSeconds();
   bool extract = mode == ExtractMode::kExtract;
   size_t maxOperands = extract ? 2 : 1;
   if (line.operands.empty() || line.operands.size() > maxOperands)
@@ -126,6 +151,8 @@ int RunDriver(const CommandLine &line, ExtractMode mode) {
   StartExtraction(full, mode);
   code = EndOfRun();
   if (!extract && code == kExitSuccess) std::printf("All OK\n");
+  PrintSummary(full, extract, MonotonicSeconds() - start);
+  std::fflush(stdout);
   return code;
 }
 

@@ -18,15 +18,9 @@ const SeparateValueSwitch kSeparateValueSwitches[] = {
     {"-messages", &CommandLine::messagesFile},
 };
 
-// The switches of x and t: -y, -o- and -p with the password attached.
+// The switches of x and t with a value attached: -p with the password.
 bool ParseExtractSwitch(const char *arg, CommandLine *line) {
-  if (std::strcmp(arg, "-y") == 0) {
-    line->yesToAll = true;
-  } else if (std::strcmp(arg, "-v") == 0) {
-    line->verbose = true;
-  } else if (std::strcmp(arg, "-o-") == 0) {
-    line->keepExisting = true;
-  } else if (std::strncmp(arg, "-p", 2) == 0 && arg[2] != 0) {
+  if (std::strncmp(arg, "-p", 2) == 0 && arg[2] != 0) {
     line->passwordGiven = true;
     line->password = arg + 2;
   } else {
@@ -35,15 +29,34 @@ bool ParseExtractSwitch(const char *arg, CommandLine *line) {
   return true;
 }
 
-// The switches of a: -m0..-m5 (store, then compression levels) and -s (solid).
-bool ParseAddSwitch(const char *arg, CommandLine *line) {
-  if (std::strcmp(arg, "-s") == 0) {
-    line->solid = true;
-  } else if (std::strncmp(arg, "-m", 2) == 0 && arg[2] >= '0' && arg[2] <= '5' && arg[3] == 0) {
-    line->level = arg[2] - '0';
-  } else {
-    return false;
+// Switches that only set a flag; a new one is a line here.
+struct FlagSwitch {
+  const char *name;
+  bool CommandLine::*field;
+};
+
+const FlagSwitch kFlagSwitches[] = {
+    {"-s", &CommandLine::solid},         {"-y", &CommandLine::yesToAll},
+    {"-o-", &CommandLine::keepExisting}, {"-v", &CommandLine::verbose},
+    {"-strict", &CommandLine::strictNames}, {"-L", &CommandLine::followLinks},
+    {"-bd", &CommandLine::noProgress},     {"-o+", &CommandLine::overwriteAll},
+};
+
+bool ParseFlagSwitch(const char *arg, CommandLine *line) {
+  for (const FlagSwitch &sw : kFlagSwitches) {
+    if (std::strcmp(arg, sw.name) == 0) {
+      line->*sw.field = true;
+      return true;
+    }
   }
+  return false;
+}
+
+// The switches of a with a value attached: -m0..-m5 (store, then compression levels).
+bool ParseAddSwitch(const char *arg, CommandLine *line) {
+  if (std::strncmp(arg, "-m", 2) != 0 || arg[2] < '0' || arg[2] > '5' || arg[3] != 0)
+    return false;
+  line->level = arg[2] - '0';
   return true;
 }
 
@@ -66,7 +79,7 @@ bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *err
       switchesEnded = true;
       continue;
     }
-    bool known = ParseExtractSwitch(arg, line) || ParseAddSwitch(arg, line);
+    bool known = ParseFlagSwitch(arg, line) || ParseExtractSwitch(arg, line) || ParseAddSwitch(arg, line);
     for (const SeparateValueSwitch &sw : kSeparateValueSwitches) {
       if (std::strcmp(arg, sw.name) != 0)
         continue;
@@ -89,33 +102,75 @@ const char *UsageText() {
   return "usage: zoxpak COMMAND [SWITCHES] ARCHIVE [FILES...]\n"
          "commands:\n"
          "  a ARCHIVE FILES...  create ARCHIVE from files and folders (folders recursively)\n"
-         "  l [-v] ARCHIVE      list the entries of an archive or an installer; -v adds\n"
-         "                      the installer's module and version\n"
+         "  l ARCHIVE           list the entries of an archive or an installer\n"
          "  x ARCHIVE [DEST]    extract into DEST (created when missing; default: the\n"
          "                      current folder), as the installer would\n"
          "  t ARCHIVE           test: decode every entry and check its CRC, write nothing\n"
+         "  help [COMMAND]      this text, or the details of one command\n"
          "switches:\n"
-         "  -sfx MODULE         join the archive to MODULE: the result is an installer\n"
+         "  -sfx 32|64|MODULE   a: join the archive to the installed 32-bit or 64-bit\n"
+         "                      module, or to MODULE: the result is an installer\n"
          "  -z FILE             archive comment (the installer script) from FILE; UTF-8 or\n"
          "                      UTF-16 text with a byte-order mark is stored as UTF-16;\n"
          "                      compressed like the files when that makes it smaller\n"
-         "  -messages FILE      a, with -sfx: translate the installer's texts with FILE,\n"
-         "                      lines \"English text=Translation\"; [strings] (the start)\n"
-         "                      is for messages, [NAME] for the texts of dialog NAME;\n"
-         "                      \\n line feed, \\t tab, \\= '=', \\# '#', \\\\ backslash;\n"
-         "                      '#' starts a comment line; in a dialog section\n"
-         "                      \"=120*110\" widens it by 120 % and 110 %; \"LTR=RTL\"\n"
-         "                      in [LTR] lays the dialogs out right to left\n"
+         "  -messages FILE      a, with -sfx: translate the installer's texts with FILE\n"
+         "                      (zoxpak help a tells the format)\n"
          "  -m0..-m5            a: -m0 stores, -m1 (fastest) to -m5 (best) compress;\n"
          "                      default -m3. Data that would not shrink is stored\n"
          "  -s                  a: a solid archive, every file continuing the one before\n"
          "                      (smaller for many similar files; extracted as a whole)\n"
+         "  -strict             a: names that break on Windows (case twins, CON, 'a.',\n"
+         "                      '?', paths over 259 characters) are errors, not warnings\n"
+         "  -L                  a: store what symbolic links point to (default: links\n"
+         "                      below a named folder are passed over with a warning)\n"
+         "  -v                  l: also name the installer's module and its version\n"
          "  -y                  x, t: answer every question Yes (to all), read no input\n"
          "  -o-                 x: keep existing files without asking\n"
+         "  -o+                 x: replace existing files without asking\n"
          "  -pPASSWORD          x, t: the password of encrypted entries\n"
+         "  -bd                 a, x, t: no progress line on the terminal\n"
          "  --                  no switches after this\n"
          "Names are stored as given (relative, '\\' between folders); a name that is\n"
-         "absolute or has '..' in it is stored from its last part. Exit codes: 0 done,\n"
-         "1 warnings, 2 fatal error, 3 damaged archive, 5 write error, 6 cannot open,\n"
-         "9 cannot create, 255 cancelled.\n";
+         "absolute or has '..' in it is stored from its last part. Every command ends\n"
+         "with a summary line. Exit codes: 0 done, 1 warnings, 2 fatal error, 3 damaged\n"
+         "archive, 5 write error, 6 cannot open, 8 out of memory, 9 cannot create,\n"
+         "255 cancelled or interrupted. zoxpak --version prints the version; man zoxpak\n"
+         "has the manual.\n";
+}
+
+const char *CommandHelp(const std::string &command) {
+  if (command == "a")
+    return "zoxpak a [-m0..-m5] [-s] [-sfx 32|64|MODULE] [-z SCRIPT] [-messages FILE]\n"
+           "         [-strict] [-L] [-bd] ARCHIVE FILES...\n"
+           "Creates ARCHIVE (or, with -sfx, an installer) from the files and folders\n"
+           "named, folders with everything below them, a folder before its contents.\n"
+           "The archive is written under a temporary name and renamed when complete:\n"
+           "a failed or interrupted run leaves the old archive as it was.\n"
+           "Names that would break on Windows are warned about (-strict: refused):\n"
+           "two names differing only in case, a part ending in a dot or blank, device\n"
+           "names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension), the\n"
+           "characters < > : \" | ? * and control characters, names over 259\n"
+           "characters. Symbolic links below a named folder are passed over with a\n"
+           "warning; -L stores what they point to. -messages FILE translates the\n"
+           "installer: lines \"English text=Translation\"; [strings] (the start) holds\n"
+           "messages, [NAME] the texts of dialog NAME; \\n, \\t, \\=, \\#, \\\\ escapes;\n"
+           "'#' starts a comment line; in a dialog section \"=120*110\" widens it by\n"
+           "120 % and 110 %; \"LTR=RTL\" in [LTR] lays the dialogs out right to left.\n";
+  if (command == "l")
+    return "zoxpak l [-v] ARCHIVE\n"
+           "Lists the entries of an archive or an installer with size, packed size,\n"
+           "time, attributes and flags, and the archive comment (the installer script).\n"
+           "-v also names an installer's module and its version.\n";
+  if (command == "x")
+    return "zoxpak x [-y] [-o-|-o+] [-pPASSWORD] [-bd] ARCHIVE [DEST]\n"
+           "Extracts into DEST (made when missing; default: the current folder) with\n"
+           "the installer's own extraction code. Questions (replace, password, next\n"
+           "volume) are asked on the terminal unless -y answers Yes to all; -o- keeps\n"
+           "existing files, -o+ replaces them. Interrupted (Ctrl-C, SIGTERM,\n"
+           "SIGHUP), it deletes the file it was writing and exits with 255.\n";
+  if (command == "t")
+    return "zoxpak t [-y] [-pPASSWORD] [-bd] ARCHIVE\n"
+           "Decodes every entry and checks its CRC without writing anything; prints\n"
+           "\"All OK\" when every entry is sound.\n";
+  return nullptr;
 }

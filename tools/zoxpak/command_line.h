@@ -21,7 +21,11 @@ struct CommandLine {
   bool solid = false;                 // -s: a solid archive
   bool yesToAll = false;              // -y: every question answered Yes (to all)
   bool keepExisting = false;          // -o-: existing files are kept
+  bool overwriteAll = false;          // -o+: existing files are replaced without asking
   bool verbose = false;               // -v: l shows the technical details
+  bool strictNames = false;           // -strict: names that break on Windows are errors
+  bool followLinks = false;           // -L: store what links point to
+  bool noProgress = false;            // -bd: no progress line on the terminal
   bool passwordGiven = false;         // -pPASSWORD
   std::string password;
 };
@@ -31,3 +35,5 @@ struct CommandLine {
 bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *error);
 
 const char *UsageText();
+// The details of one command (a, l, x, t), or null for another name.
+const char *CommandHelp(const std::string &command);

@@ -18,10 +18,10 @@ _zoxpak() {
   esac
   local switches
   case ${COMP_WORDS[1]} in
-    a) switches='-m0 -m1 -m2 -m3 -m4 -m5 -s -sfx -z -messages --' ;;
+    a) switches='-m0 -m1 -m2 -m3 -m4 -m5 -s -sfx -z -messages -strict -L -bd --' ;;
     l) switches='-v --' ;;
-    x) switches='-y -o- -p --' ;;
-    t) switches='-y -p --' ;;
+    x) switches='-y -o- -o+ -p -bd --' ;;
+    t) switches='-y -p -bd --' ;;
     help) COMPREPLY=($(compgen -W 'a l x t' -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -43,6 +43,18 @@ int main(int argc, char **argv) {
     std::printf("zoxpak %s\n", ZOXPAK_VERSION);
     return kExitSuccess;
   }
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                    std::strcmp(argv[1], "help") == 0)) {
+    if (argc < 3) {
+      std::fputs(UsageText(), stdout);
+      return kExitSuccess;
+    }
+    const char *help = CommandHelp(argv[2]);
+    if (help == nullptr)
+      return ToolError(kExitFatal, std::string("help: no command '") + argv[2] + "'; commands: a, l, x, t");
+    std::fputs(help, stdout);
+    return kExitSuccess;
+  }
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc, argv, &line, &error)) {

@@ -15,13 +15,13 @@ namespace {
 
 class Scanner {
  public:
-  Scanner(const std::vector<FileIdentity> &exclude, SourceScan *scan, std::string *error)
-      : exclude(exclude), scan(scan), error(error) {}
+  Scanner(const std::vector<FileIdentity> &exclude, bool followLinks, SourceScan *scan, std::string *error)
+      : exclude(exclude), followLinks(followLinks), scan(scan), error(error) {}
 
   bool AddInput(const std::string &path);
 
  private:
-  bool AddPath(const std::string &diskPath, const std::string &storedName);
+  bool AddPath(const std::string &diskPath, const std::string &storedName, bool named);
   bool AddFolderContents(const std::string &diskPath, const std::string &storedPrefix);
   bool Excluded(const struct stat &info) const;
   bool Fail(const std::string &message, int code = kExitFatal) {
@@ -31,6 +31,9 @@ class Scanner {
   }
 
   const std::vector<FileIdentity> &exclude;
+  bool followLinks;
+  // The folders being scanned, outermost first: a link to one of them is a loop.
+  std::vector<FileIdentity> openFolders;
   SourceScan *scan;
   std::string *error;
   std::set<std::string> names;
@@ -83,29 +86,36 @@ bool Scanner::AddInput(const std::string &path) {
   if (stored.empty()) {
     if (!S_ISDIR(info.st_mode))
       return Fail("cannot store " + path + " without a name");
+    openFolders.push_back({info.st_dev, info.st_ino});
     return AddFolderContents(path, "");
   }
-  return AddPath(path, stored);
+  return AddPath(path, stored, true);
 }
 
-bool Scanner::AddPath(const std::string &diskPath, const std::string &storedName) {
+bool Scanner::AddPath(const std::string &diskPath, const std::string &storedName, bool named) {
   struct stat info;
   if (lstat(diskPath.c_str(), &info) != 0)
     return Fail("cannot open " + diskPath + ": " + std::strerror(errno), kExitOpen);
   bool link = S_ISLNK(info.st_mode);
+  if (link && !named && !followLinks) {
+    scan->warnings.push_back("passing over the link " + diskPath + " (-L stores what it points to)");
+    return true;
+  }
   if (link && stat(diskPath.c_str(), &info) != 0) {
     scan->warnings.push_back("passing over the broken link " + diskPath);
     return true;
   }
   if (Excluded(info))
     return true;
-  if (link && S_ISDIR(info.st_mode)) {
-    scan->warnings.push_back("passing over the link to a folder " + diskPath);
-    return true;
-  }
   if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
     scan->warnings.push_back("passing over the special file " + diskPath);
     return true;
+  }
+  for (const FileIdentity &folder : openFolders) {
+    if (link && folder.device == info.st_dev && folder.inode == info.st_ino) {
+      scan->warnings.push_back("passing over the link " + diskPath + ", which leads back into a folder above it");
+      return true;
+    }
   }
   if (!names.insert(storedName).second)
     return Fail("two entries would have the name " + storedName);
@@ -115,7 +125,12 @@ bool Scanner::AddPath(const std::string &diskPath, const std::string &storedName
   entry.directory = S_ISDIR(info.st_mode);
   entry.info = info;
   scan->entries.push_back(entry);
-  return !entry.directory || AddFolderContents(diskPath, storedName);
+  if (!entry.directory)
+    return true;
+  openFolders.push_back({info.st_dev, info.st_ino});
+  bool added = AddFolderContents(diskPath, storedName);
+  openFolders.pop_back();
+  return added;
 }
 
 bool Scanner::AddFolderContents(const std::string &diskPath, const std::string &storedPrefix) {
@@ -134,7 +149,7 @@ bool Scanner::AddFolderContents(const std::string &diskPath, const std::string &
     if (child.find('\\') != std::string::npos)
       return Fail("the name " + base + child + " has a '\\', which separates folders in an archive");
     std::string stored = storedPrefix.empty() ? child : storedPrefix + "\\" + child;
-    if (!AddPath(base + child, stored))
+    if (!AddPath(base + child, stored, false))
       return false;
   }
   return true;
@@ -143,8 +158,8 @@ bool Scanner::AddFolderContents(const std::string &diskPath, const std::string &
 }  // namespace
 
 bool ScanSources(const std::vector<std::string> &inputs, const std::vector<FileIdentity> &exclude,
-                 SourceScan *scan, std::string *error) {
-  Scanner scanner(exclude, scan, error);
+                 bool followLinks, SourceScan *scan, std::string *error) {
+  Scanner scanner(exclude, followLinks, scan, error);
   for (const std::string &input : inputs)
     if (!scanner.AddInput(input))
       return false;

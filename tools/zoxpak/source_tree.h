@@ -27,7 +27,11 @@ struct FileIdentity {
   ino_t inode;
 };
 
+// Symbolic links met below a named folder are passed over with a warning (an
+// installer cannot make them); with followLinks, what they point to is stored in
+// their place, except a link back into a folder above it. Links named on the
+// command line are always followed.
 // Collects the entries for inputs. False with a message when an input cannot be
 // read or two entries would get the same name.
 bool ScanSources(const std::vector<std::string> &inputs, const std::vector<FileIdentity> &exclude,
-                 SourceScan *scan, std::string *error);
+                 bool followLinks, SourceScan *scan, std::string *error);
