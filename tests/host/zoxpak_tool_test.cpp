@@ -556,7 +556,8 @@ TEST_F(ZoxpakTool, ProgressOnlyOnATerminalAndASummaryEveryTime) {
 TEST_F(ZoxpakTool, HelpNamesEverySwitchAndEachCommand) {
   RunResult help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char *sw : {"-sfx", "-z", "-messages", "-m0", "-s ", "-strict", "-L", "-v", "-y", "-o-", "-o+", "-pPASSWORD",
+  for (const char *sw : {"-sfx", "-z", "-messages", "-m0", "-s ", "-strict", "-L", "-x PATTERN", "-x@LISTFILE",
+                         "@LISTFILE", "-v", "-y", "-o-", "-o+", "-pPASSWORD",
                          "-bd", "help [COMMAND]"})
     EXPECT_NE(help.out.find(sw), std::string::npos) << sw;
   for (const char *command : {"a", "l", "x", "t"}) {
@@ -567,6 +568,36 @@ TEST_F(ZoxpakTool, HelpNamesEverySwitchAndEachCommand) {
   RunResult unknown = Run({"help", "q"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find("help: no command 'q'"), std::string::npos) << unknown.err;
+}
+
+
+// Exclusions (-x PATTERN, -x@LISTFILE) and a list file of inputs (@LISTFILE): what
+// is left out is left out with everything below it; list files take CR LF lines and
+// empty lines.
+TEST_F(ZoxpakTool, ExclusionsAndListFilesChooseWhatIsPacked) {
+  for (const char *name : {"tree/keep.txt", "tree/skip.tmp", "tree/sub/skip.tmp", "tree/sub/keep2.txt",
+                           "tree/build/obj.o", "tree/docs/a.md"})
+    WriteText(root / name, "x");
+  WriteText(root / "exclude.lst", "*.tmp\r\n\r\ntree/build\n");
+  WriteText(root / "inputs.lst", "tree/keep.txt\r\ntree/docs\n\n");
+  const std::set<std::string> kept = {"tree", "tree\\keep.txt", "tree\\sub", "tree\\sub\\keep2.txt", "tree\\docs",
+                                      "tree\\docs\\a.md"};
+  auto names = [&](const std::string &archive) {
+    std::set<std::string> listed;
+    for (const auto &[name, row] : ParseList(Run({"l", archive}).out))
+      listed.insert(name);
+    return listed;
+  };
+  ASSERT_EQ(Run({"a", "-x", "*.tmp", "-x", "tree/build", "switches.zox", "tree"}).code, 0);
+  EXPECT_EQ(names("switches.zox"), kept);
+  ASSERT_EQ(Run({"a", "-x@exclude.lst", "listed.zox", "tree"}).code, 0);
+  EXPECT_EQ(names("listed.zox"), kept);
+  ASSERT_EQ(Run({"a", "inputs.zox", "@inputs.lst"}).code, 0);
+  EXPECT_EQ(names("inputs.zox"), (std::set<std::string>{"tree\\keep.txt", "tree\\docs", "tree\\docs\\a.md"}));
+  RunResult missing = Run({"a", "-x@none.lst", "none.zox", "tree"});
+  EXPECT_EQ(missing.code, 6);
+  EXPECT_NE(missing.err.find("cannot open the list file none.lst"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(root / "none.zox"));
 }
 
 }  // namespace

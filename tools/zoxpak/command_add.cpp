@@ -32,6 +32,21 @@ bool ReadWholeFile(const std::string &path, Bytes *bytes) {
   return !in.bad();
 }
 
+// The lines of a list file (-x@LISTFILE, @LISTFILE): one name or pattern a line,
+// line ends LF or CR LF, empty lines left out.
+bool ReadListFile(const std::string &path, std::vector<std::string> *lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty())
+      lines->push_back(line);
+  }
+  return !in.bad();
+}
+
 // The comment as stored: UTF-16 text (from a UTF-16 file with its byte-order mark,
 // or from UTF-8 text that is not plain ASCII), else the file's bytes as 8-bit text.
 bool MakeCommentText(const Bytes &file, Bytes *text, bool *utf16, std::string *error) {
@@ -317,8 +332,24 @@ int AddCommand::Run() {
     exclude.push_back({info.st_dev, info.st_ino});
   if (stat(archivePath.c_str(), &info) == 0)
     exclude.push_back({info.st_dev, info.st_ino});
-  std::vector<std::string> inputs(line.operands.begin() + 1, line.operands.end());
-  if (!ScanSources(inputs, exclude, line.followLinks, &scan, &error))
+  ScanOptions options;
+  options.followLinks = line.followLinks;
+  options.exclusions = line.exclusions;
+  for (const std::string &list : line.exclusionLists)
+    if (!ReadListFile(list, &options.exclusions))
+      return ToolError(kExitOpen, "cannot open the list file " + list);
+  std::vector<std::string> inputs;
+  for (auto operand = line.operands.begin() + 1; operand != line.operands.end(); ++operand) {
+    if (operand->size() > 1 && (*operand)[0] == '@') {
+      if (!ReadListFile(operand->substr(1), &inputs))
+        return ToolError(kExitOpen, "cannot open the list file " + operand->substr(1));
+    } else {
+      inputs.push_back(*operand);
+    }
+  }
+  if (inputs.empty())
+    return ToolError(kExitFatal, "a: the list files name no file or folder");
+  if (!ScanSources(inputs, exclude, options, &scan, &error))
     return ToolError(scan.failureCode, error);
   code = CheckNames();
   if (code != kExitSuccess)

@@ -80,6 +80,17 @@ bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *err
       continue;
     }
     bool known = ParseFlagSwitch(arg, line) || ParseExtractSwitch(arg, line) || ParseAddSwitch(arg, line);
+    if (std::strncmp(arg, "-x@", 3) == 0 && arg[3] != 0) {
+      line->exclusionLists.push_back(arg + 3);
+      known = true;
+    } else if (std::strcmp(arg, "-x") == 0) {
+      if (i + 1 >= argc) {
+        *error = "switch -x needs a value";
+        return false;
+      }
+      line->exclusions.push_back(argv[++i]);
+      known = true;
+    }
     for (const SeparateValueSwitch &sw : kSeparateValueSwitches) {
       if (std::strcmp(arg, sw.name) != 0)
         continue;
@@ -121,6 +132,11 @@ const char *UsageText() {
          "                      (smaller for many similar files; extracted as a whole)\n"
          "  -strict             a: names that break on Windows (case twins, CON, 'a.',\n"
          "                      '?', paths over 259 characters) are errors, not warnings\n"
+         "  -x PATTERN          a: leave out files and folders matching PATTERN (* ? [..];\n"
+         "                      with a '/' it matches the path below what was named,\n"
+         "                      without one the last part of a name); repeatable\n"
+         "  -x@LISTFILE         a: the patterns of -x from LISTFILE, one a line\n"
+         "  @LISTFILE           a: the files and folders to pack from LISTFILE, one a line\n"
          "  -L                  a: store what symbolic links point to (default: links\n"
          "                      below a named folder are passed over with a warning)\n"
          "  -v                  l: also name the installer's module and its version\n"
@@ -141,7 +157,7 @@ const char *UsageText() {
 const char *CommandHelp(const std::string &command) {
   if (command == "a")
     return "zoxpak a [-m0..-m5] [-s] [-sfx 32|64|MODULE] [-z SCRIPT] [-messages FILE]\n"
-           "         [-strict] [-L] [-bd] ARCHIVE FILES...\n"
+           "         [-strict] [-L] [-bd] [-x PATTERN] [-x@LISTFILE] ARCHIVE FILES|@LISTFILE...\n"
            "Creates ARCHIVE (or, with -sfx, an installer) from the files and folders\n"
            "named, folders with everything below them, a folder before its contents.\n"
            "The archive is written under a temporary name and renamed when complete:\n"

@@ -15,6 +15,8 @@ struct CommandLine {
   std::string command;
   std::vector<std::string> operands;  // the archive first, then the files
   std::string sfxModule;              // -sfx MODULE
+  std::vector<std::string> exclusions;      // -x PATTERN
+  std::vector<std::string> exclusionLists;  // -x@LISTFILE: a pattern a line
   std::string commentFile;            // -z FILE
   std::string messagesFile;           // -messages FILE: translation of an installer
   int level = 3;                      // -m0 (store) .. -m5 (best)

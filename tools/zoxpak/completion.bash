@@ -12,13 +12,13 @@ _zoxpak() {
     -sfx)
       COMPREPLY=($(compgen -W '32 64' -- "$cur") $(compgen -f -X '!*.exe' -- "$cur"))
       return ;;
-    -z|-messages)
+    -z|-messages|-x)
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
   esac
   local switches
   case ${COMP_WORDS[1]} in
-    a) switches='-m0 -m1 -m2 -m3 -m4 -m5 -s -sfx -z -messages -strict -L -bd --' ;;
+    a) switches='-m0 -m1 -m2 -m3 -m4 -m5 -s -sfx -z -messages -strict -L -bd -x -x@ --' ;;
     l) switches='-v --' ;;
     x) switches='-y -o- -o+ -p -bd --' ;;
     t) switches='-y -p -bd --' ;;

@@ -1,6 +1,7 @@
 #include "tools/zoxpak/source_tree.h"
 
 #include <dirent.h>
+#include <fnmatch.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +16,9 @@ namespace {
 
 class Scanner {
  public:
-  Scanner(const std::vector<FileIdentity> &exclude, bool followLinks, SourceScan *scan, std::string *error)
-      : exclude(exclude), followLinks(followLinks), scan(scan), error(error) {}
+  Scanner(const std::vector<FileIdentity> &exclude, const ScanOptions &options, SourceScan *scan,
+          std::string *error)
+      : exclude(exclude), followLinks(options.followLinks), patterns(options.exclusions), scan(scan), error(error) {}
 
   bool AddInput(const std::string &path);
 
@@ -24,6 +26,7 @@ class Scanner {
   bool AddPath(const std::string &diskPath, const std::string &storedName, bool named);
   bool AddFolderContents(const std::string &diskPath, const std::string &storedPrefix);
   bool Excluded(const struct stat &info) const;
+  bool LeftOut(const std::string &storedName) const;
   bool Fail(const std::string &message, int code = kExitFatal) {
     *error = message;
     scan->failureCode = code;
@@ -32,6 +35,7 @@ class Scanner {
 
   const std::vector<FileIdentity> &exclude;
   bool followLinks;
+  const std::vector<std::string> &patterns;
   // The folders being scanned, outermost first: a link to one of them is a loop.
   std::vector<FileIdentity> openFolders;
   SourceScan *scan;
@@ -76,6 +80,19 @@ bool Scanner::Excluded(const struct stat &info) const {
   return false;
 }
 
+bool Scanner::LeftOut(const std::string &storedName) const {
+  std::string path = storedName;
+  for (char &c : path)
+    c = c == '\\' ? '/' : c;
+  std::string last = path.substr(path.rfind('/') + 1);
+  for (const std::string &pattern : patterns) {
+    bool whole = pattern.find('/') != std::string::npos;
+    if (fnmatch(pattern.c_str(), whole ? path.c_str() : last.c_str(), whole ? FNM_PATHNAME : 0) == 0)
+      return true;
+  }
+  return false;
+}
+
 bool Scanner::AddInput(const std::string &path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0)
@@ -93,6 +110,8 @@ bool Scanner::AddInput(const std::string &path) {
 }
 
 bool Scanner::AddPath(const std::string &diskPath, const std::string &storedName, bool named) {
+  if (LeftOut(storedName))
+    return true;
   struct stat info;
   if (lstat(diskPath.c_str(), &info) != 0)
     return Fail("cannot open " + diskPath + ": " + std::strerror(errno), kExitOpen);
@@ -158,8 +177,8 @@ bool Scanner::AddFolderContents(const std::string &diskPath, const std::string &
 }  // namespace
 
 bool ScanSources(const std::vector<std::string> &inputs, const std::vector<FileIdentity> &exclude,
-                 bool followLinks, SourceScan *scan, std::string *error) {
-  Scanner scanner(exclude, followLinks, scan, error);
+                 const ScanOptions &options, SourceScan *scan, std::string *error) {
+  Scanner scanner(exclude, options, scan, error);
   for (const std::string &input : inputs)
     if (!scanner.AddInput(input))
       return false;
