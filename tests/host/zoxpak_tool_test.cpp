@@ -230,6 +230,7 @@ TEST_F(ZoxpakTool, InstallerJoinsTheArchiveToTheModuleWithItsComment) {
   WriteText(root / "files/setup.ini", "x=1");
   RunResult add = Run({"a", "-sfx", "module.exe", "-z", "script.txt", "setup.exe", "files"});
   ASSERT_EQ(add.code, 0) << add.err;
+  EXPECT_NE(add.out.find("%) + 4096 bytes of module in "), std::string::npos) << add.out;
   RunResult list = Run({"l", "setup.exe"});
   ASSERT_EQ(list.code, 0) << list.err;
   EXPECT_NE(list.out.find("Installer: the archive starts at offset 4096"), std::string::npos) << list.out;

@@ -123,7 +123,7 @@ class AddCommand {
  private:
   int ReadInputs();
   int CheckNames();
-  void PrintSummary(uint64 archiveSize) const;
+  void PrintSummary(uint64 archiveSize, uint64 moduleSize) const;
   int ReadModule();
   int ReadMessagesBlock();
   int WriteArchive(ArchiveWriter &writer);
@@ -176,7 +176,8 @@ int AddCommand::CheckNames() {
   return kExitSuccess;
 }
 
-void AddCommand::PrintSummary(uint64 archiveSize) const {
+// The ratio is of the archive alone: an installer's module is named apart.
+void AddCommand::PrintSummary(uint64 archiveSize, uint64 moduleSize) const {
   uint64 files = 0, folders = 0, bytes = 0;
   for (const SourceEntry &entry : scan.entries) {
     if (entry.directory) {
@@ -187,10 +188,13 @@ void AddCommand::PrintSummary(uint64 archiveSize) const {
     }
   }
   double seconds = MonotonicSeconds() - startSeconds;
-  std::printf("Added %llu files, %llu folders: %llu bytes -> %llu bytes (%.1f%%) in %.1f s\n",
-              static_cast<unsigned long long>(files), static_cast<unsigned long long>(folders),
-              static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(archiveSize),
-              bytes == 0 ? 100.0 : 100.0 * static_cast<double>(archiveSize) / static_cast<double>(bytes), seconds);
+  std::printf("Added %llu files, %llu folders: %llu bytes -> %llu bytes (%.1f%%)", static_cast<unsigned long long>(files),
+              static_cast<unsigned long long>(folders), static_cast<unsigned long long>(bytes),
+              static_cast<unsigned long long>(archiveSize),
+              bytes == 0 ? 100.0 : 100.0 * static_cast<double>(archiveSize) / static_cast<double>(bytes));
+  if (moduleSize != 0)
+    std::printf(" + %llu bytes of module", static_cast<unsigned long long>(moduleSize));
+  std::printf(" in %.1f s\n", seconds);
 }
 
 // The module of an installer: "32" or "64" for the installed one, else a path. Only
@@ -369,10 +373,10 @@ int AddCommand::Run() {
   progress->Clear();
   if (code != kExitSuccess)
     return code;
-  uint64 archiveSize = sink.Position();
+  uint64 archiveSize = sink.Position() - writer.ArchiveStart();
   if (!output.Commit(&error))
     return ToolError(kExitWrite, error);
-  PrintSummary(archiveSize);
+  PrintSummary(archiveSize, writer.ArchiveStart());
   return scan.warnings.empty() ? kExitSuccess : kExitWarning;
 }
 
