@@ -601,6 +601,20 @@ TEST_F(ZoxpakTool, ExclusionsAndListFilesChooseWhatIsPacked) {
   EXPECT_FALSE(fs::exists(root / "none.zox"));
 }
 
+
+// l -v: method, version, CRC and the solid mark of every entry, as the headers say.
+TEST_F(ZoxpakTool, VerboseListShowsMethodVersionCrcAndMarks) {
+  WriteText(root / "tree/a.txt", std::string(5000, 'a'));
+  WriteText(root / "tree/b.txt", std::string(5000, 'b'));
+  ASSERT_EQ(Run({"a", "-s", "-m5", "solid.zox", "tree"}).code, 0);
+  RunResult list = Run({"l", "-v", "solid.zox"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  char crc[16];
+  std::snprintf(crc, sizeof(crc), "%08X", Crc32Of(std::string(5000, 'b').data(), 5000));
+  EXPECT_NE(list.out.find(std::string("m5   2.9  ") + crc + "  S...  tree\\b.txt\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("m0   2.0  00000000  ....  tree\n"), std::string::npos) << list.out;
+}
+
 }  // namespace
 
 #endif  // ZOXPAK_BINARY

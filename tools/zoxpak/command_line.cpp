@@ -139,7 +139,9 @@ const char *UsageText() {
          "  @LISTFILE           a: the files and folders to pack from LISTFILE, one a line\n"
          "  -L                  a: store what symbolic links point to (default: links\n"
          "                      below a named folder are passed over with a warning)\n"
-         "  -v                  l: also name the installer's module and its version\n"
+         "  -v                  l: also the method, version, CRC and marks (S solid,\n"
+         "                      E encrypted, < > split) of each entry, and the\n"
+         "                      installer's module with its version\n"
          "  -y                  x, t: answer every question Yes (to all), read no input\n"
          "  -o-                 x: keep existing files without asking\n"
          "  -o+                 x: replace existing files without asking\n"
@@ -176,7 +178,9 @@ const char *CommandHelp(const std::string &command) {
     return "zoxpak l [-v] ARCHIVE\n"
            "Lists the entries of an archive or an installer with size, packed size,\n"
            "time, attributes and flags, and the archive comment (the installer script).\n"
-           "-v also names an installer's module and its version.\n";
+           "-v adds per entry the method (m0 stored .. m5 best), the version needed to\n"
+           "extract, the CRC-32 and the marks S (solid), E (encrypted), < and > (split\n"
+           "from or into another volume), and names an installer's module and version.\n";
   if (command == "x")
     return "zoxpak x [-y] [-o-|-o+] [-pPASSWORD] [-bd] ARCHIVE [DEST]\n"
            "Extracts into DEST (made when missing; default: the current folder) with\n"

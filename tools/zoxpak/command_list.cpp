@@ -101,12 +101,31 @@ std::string AttributeText(uint32 attributes) {
   return text;
 }
 
-void PrintEntry(const FileHeader &head) {
+// The technical columns of l -v: method (m0 stored .. m5 best), the version
+// needed to extract, the CRC-32, and marks: S solid (continues the entry before),
+// E encrypted, < continued from the volume before, > continued in the next.
+std::string DetailColumns(const FileHeader &head) {
+  char text[64];
+  std::string marks;
+  marks += (head.flags & kFileSolid) != 0 ? 'S' : '.';
+  marks += (head.flags & kFileEncrypted) != 0 ? 'E' : '.';
+  marks += (head.flags & kFileSplitBefore) != 0 ? '<' : '.';
+  marks += (head.flags & kFileSplitAfter) != 0 ? '>' : '.';
+  int method = head.method - 0x30;
+  std::string methodText = method >= 0 && method <= 5 ? std::to_string(method) : "?";
+  std::snprintf(text, sizeof(text), "m%-2s %2u.%u  %08X  %s", methodText.c_str(), head.unpVer / 10u,
+                head.unpVer % 10u, head.fileCrc, marks.c_str());
+  return text;
+}
+
+void PrintEntry(const FileHeader &head, bool verbose) {
   const TimeStamp &t = head.mtime;
-  std::printf("%12" PRIu64 " %12" PRIu64 "  %04u-%02u-%02u %02u:%02u:%02u  %s  %04X  %s\n",
+  std::printf("%12" PRIu64 " %12" PRIu64 "  %04u-%02u-%02u %02u:%02u:%02u  %s  %04X  ",
               static_cast<uint64_t>(head.fullUnpSize), static_cast<uint64_t>(head.fullPackSize), t.year, t.month,
-              t.day, t.hour, t.minute, t.second, AttributeText(head.fileAttr).c_str(), head.flags,
-              PrintableName(head).c_str());
+              t.day, t.hour, t.minute, t.second, AttributeText(head.fileAttr).c_str(), head.flags);
+  if (verbose)
+    std::printf("%s  ", DetailColumns(head).c_str());
+  std::printf("%s\n", PrintableName(head).c_str());
 }
 
 // The module in front of an installer's archive, as its version resource names it.
@@ -144,13 +163,14 @@ int RunList(const CommandLine &line) {
     std::printf("Solid archive\n");
   if (archive.hasComment)
     PrintComment(archive);
-  std::printf("%12s %12s  %-19s  %-5s  %-4s  %s\n", "Size", "Packed", "Modified", "Attr", "Flag", "Name");
+  std::printf("%12s %12s  %-19s  %-5s  %-4s  %s%s\n", "Size", "Packed", "Modified", "Attr", "Flag",
+              line.verbose ? "Meth Ver  CRC       Mark  " : "", "Name");
 
   uint64_t files = 0, folders = 0, totalSize = 0, totalPacked = 0;
   while (archive.ReadHeader() != 0 && archive.curHeaderType != kEndArcHead) {
     if (archive.curHeaderType == kFileHead) {
       archive.ConvertHostAttributes();
-      PrintEntry(archive.fileHead);
+      PrintEntry(archive.fileHead, line.verbose);
       std::fflush(stdout);
       if (archive.IsDirectory()) {
         folders++;
