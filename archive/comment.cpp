@@ -56,7 +56,8 @@ void Archive::ReadCommentText(Array<byte> *text) {
   wide[units] = 0;
   size_t ansiSize = units * 4 + 1;
   text->size = 0;
-  text->Add(ansiSize);
+  if (!text->Add(ansiSize))
+    OutOfMemory();
   char *ansi = reinterpret_cast<char *>(text->buffer);
   ansi[0] = 0;
   WideToChar(wide, ansi, ansiSize);

@@ -5,6 +5,7 @@
 
 #include "platform/charset.h"
 #include "platform/strings.h"
+#include "run/error_handler.h"
 
 void Archive::ParseFileHeader(FileHeader &head, bool isSubBlock) {
   static_cast<BlockHeader &>(head) = baseHead;
@@ -79,7 +80,8 @@ void Archive::TakeSubData(FileHeader &head) {
   head.subData.size = 0;
   if (size <= 0)
     return;
-  head.subData.Add(static_cast<size_t>(size));
+  if (!head.subData.Add(static_cast<size_t>(size)))
+    OutOfMemory();
   raw.GetBytes(head.subData.buffer, static_cast<size_t>(size));
 }
 

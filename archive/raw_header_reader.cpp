@@ -4,6 +4,7 @@
 
 #include "platform/crc32.h"
 #include "platform/strings.h"
+#include "run/error_handler.h"
 
 void RawHeaderReader::Reset(File *file) {
   source = file;
@@ -15,7 +16,8 @@ void RawHeaderReader::Reset(File *file) {
 
 size_t RawHeaderReader::Fill(size_t n) {
   // A header is at most 65,535 bytes, so one Fill never needs more than an int.
-  buffer.Add(n);
+  if (!buffer.Add(n))
+    OutOfMemory();
   byte *dest = buffer.buffer + dataSize;
   size_t got = 0;
   while (got < n) {

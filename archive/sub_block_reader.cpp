@@ -47,7 +47,8 @@ bool Archive::ReadSubData(Array<byte> *data, File *outFile) {
   stream.Reset();
   if (toMemory) {
     data->size = 0;
-    data->Add(head.unpSize);
+    if (!data->Add(head.unpSize))
+      OutOfMemory();
     stream.SetUnpackToMemory(data->buffer, head.unpSize);
   }
   stream.SetEncryption(encrypted ? head.unpVer : 0, options->password,
@@ -63,13 +64,14 @@ bool Archive::ReadSubData(Array<byte> *data, File *outFile) {
   } else {
     // A decoder of its own, window included, so that the extraction's decoder state
     // (a solid archive's history) is not touched.
-    Decompressor *decoder = new Decompressor(&stream);
-    if (decoder == nullptr)
+    Decompressor *decoder = new Decompressor(&stream, &stream);
+    if (decoder == nullptr || decoder->Init() != DecodeResult::kOk)
       OutOfMemory();
-    decoder->Init();
     decoder->destUnpSize = head.unpSize;
-    decoder->Decompress(head.unpVer, false);
+    DecodeResult result = decoder->Decompress(head.unpVer, false);
     delete decoder;
+    if (result == DecodeResult::kOutOfMemory)
+      OutOfMemory();
   }
 
   if (toMemory)

@@ -1,9 +1,8 @@
 // The LZ coder against the common baselines, per corpus part (one joined file each):
 //   compression  our LzEncoder at level 3 (default) and 5 (best) against `gzip -9`
 //                and `xz -6`: ratio (input / output) and speed (MB/s of input);
-//   decoding     our Decompressor (through the real PackedDataStream, packed bytes
-//                from a file in memory-backed storage, unpacked bytes into memory)
-//                against zlib's inflate and libdeflate on the same input, each
+//   decoding     our Decompressor (packed bytes from memory, unpacked bytes into
+//                memory reserved before the clock starts) against zlib's inflate and libdeflate on the same input, each
 //                compressed by its own encoder at its default level: MB/s of output.
 // Every decoded result is compared with the input first; a wrong one stops the run.
 // Ratios against the baselines are measured in the same run; nothing here fails on
@@ -20,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
 #include "bench_common.h"
-#include "extract/packed_data_stream.h"
 #include "pack/lz_encoder.h"
 #include "platform/crc32.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/memory_io.h"
 
 namespace {
 
@@ -41,21 +39,6 @@ double Ratio(size_t input, size_t packed) {
   return packed > 0 ? static_cast<double>(input) / static_cast<double>(packed) : 0;
 }
 
-// A file in memory-backed storage (/dev/shm when there is one), removed at the end.
-class ScratchFile {
- public:
-  explicit ScratchFile(const Bytes &contents) {
-    const char *folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    path = std::string(folder) + "/bench_lz_codec." + std::to_string(getpid());
-    FILE *f = fopen(path.c_str(), "wb");
-    bench::Require(f != nullptr && fwrite(contents.data(), 1, contents.size(), f) == contents.size(),
-                   "cannot write " + path);
-    fclose(f);
-  }
-  ~ScratchFile() { unlink(path.c_str()); }
-  std::string path;
-};
-
 Measure MeasureOurs(const Bytes &data, int level, int encodeRuns, int decodeRuns) {
   Measure m;
   Bytes packed;
@@ -67,28 +50,24 @@ Measure MeasureOurs(const Bytes &data, int level, int encodeRuns, int decodeRuns
   m.packedSize = packed.size();
   m.encodeMBs = bench::MBPerSecond(data.size(), seconds);
 
-  ScratchFile file(packed);
-  PackedDataStream stream;
-  std::unique_ptr<Decompressor> decoder(new Decompressor(&stream));
-  decoder->Init();
-  // Room beyond the size for a filter's output, as the decoder may write it whole.
-  Bytes area(data.size() + 0x40000);
+  PackedMemorySource source;
+  UnpackedMemorySink sink;
+  std::unique_ptr<Decompressor> decoder(new Decompressor(&source, &sink));
+  bench::Require(decoder->Init() == DecodeResult::kOk, "no memory for the window");
+  // Room beyond the size for a filter's output, as the decoder may write it whole;
+  // reserved once, so that no run pays for growing it.
+  bench::Require(sink.bytes.Add(data.size() + 0x40000), "no memory for the output");
   double best = 1e30;
   for (int run = 0; run < decodeRuns; run++) {
-    Archive archive;
-    bench::Require(archive.Open(file.path.c_str()), "cannot open " + file.path);
-    stream.Reset();
-    stream.showProgress = false;
-    stream.skipUnpCrc = true;  // the baselines check nothing either
-    stream.SetFiles(&archive, nullptr);
-    stream.packedSizeLeft = packed.size();
-    stream.SetUnpackToMemory(area.data(), static_cast<uint32>(area.size()));
+    source.Assign(packed.data(), packed.size());
+    sink.Clear();
     decoder->destUnpSize = static_cast<int64>(data.size());
     double start = bench::ThreadSeconds();
-    decoder->Decompress(29, false);
+    DecodeResult result = decoder->Decompress(29, false);
     double took = bench::ThreadSeconds() - start;
     if (took < best) best = took;
-    bench::Require(stream.unpackedWritten == data.size() && memcmp(area.data(), data.data(), data.size()) == 0,
+    bench::Require(result == DecodeResult::kOk && sink.bytes.size == data.size() &&
+                       memcmp(sink.bytes.buffer, data.data(), data.size()) == 0,
                    "our decoder does not give back the input (level " + std::to_string(level) + ")");
   }
   m.decodeMBs = bench::MBPerSecond(data.size(), best);

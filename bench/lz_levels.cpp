@@ -5,45 +5,29 @@
 // the input; a wrong result stops the run.
 //   bench_lz_levels LEVELS FILE[:BASELINE_SIZE]...   (LEVELS e.g. 135)
 #include <string.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
-#include "archive/archive.h"
 #include "bench_common.h"
-#include "extract/packed_data_stream.h"
 #include "pack/lz_encoder.h"
 #include "platform/crc32.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/memory_io.h"
 
 namespace {
 
 using bench::Bytes;
 
-// Decodes packed through the real stream from a scratch file and compares.
+// Decodes packed from memory and compares.
 bool DecodesBack(const Bytes &packed, const Bytes &data) {
-  const char *folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string path = std::string(folder) + "/bench_lz_levels." + std::to_string(getpid());
-  FILE *f = fopen(path.c_str(), "wb");
-  bench::Require(f != nullptr && fwrite(packed.data(), 1, packed.size(), f) == packed.size(), "cannot write " + path);
-  fclose(f);
-  PackedDataStream stream;
-  std::unique_ptr<Decompressor> decoder(new Decompressor(&stream));
-  decoder->Init();
-  Bytes area(data.size() + 0x40000);
-  Archive archive;
-  bench::Require(archive.Open(path.c_str()), "cannot open " + path);
-  stream.Reset();
-  stream.showProgress = false;
-  stream.skipUnpCrc = true;
-  stream.SetFiles(&archive, nullptr);
-  stream.packedSizeLeft = packed.size();
-  stream.SetUnpackToMemory(area.data(), static_cast<uint32>(area.size()));
+  PackedMemorySource source(packed.data(), packed.size());
+  UnpackedMemorySink sink(data.size() + 0x40000);
+  std::unique_ptr<Decompressor> decoder(new Decompressor(&source, &sink));
+  if (decoder->Init() != DecodeResult::kOk) return false;
   decoder->destUnpSize = static_cast<int64>(data.size());
-  decoder->Decompress(29, false);
-  unlink(path.c_str());
-  return stream.unpackedWritten == data.size() && memcmp(area.data(), data.data(), data.size()) == 0;
+  return decoder->Decompress(29, false) == DecodeResult::kOk && sink.bytes.size == data.size() &&
+         memcmp(sink.bytes.buffer, data.data(), data.size()) == 0;
 }
 
 }  // namespace

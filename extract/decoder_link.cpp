@@ -1,13 +1,13 @@
 // The run's LZ decoder behind the driver's four calls.
 #include "extract/decoder_link.h"
 
+#include "extract/packed_data_stream.h"
 #include "run/error_handler.h"
 #include "unpack/lz_decoder.h"
 
 Decompressor *CreateDecompressor(PackedDataStream *stream) {
-  Decompressor *decoder = new Decompressor(stream);
-  if (decoder == nullptr) OutOfMemory();
-  decoder->Init();  // the window; a refused allocation ends the run
+  Decompressor *decoder = new Decompressor(stream, stream);
+  if (decoder == nullptr || decoder->Init() != DecodeResult::kOk) OutOfMemory();
   return decoder;
 }
 
@@ -21,5 +21,5 @@ void DecompressEntry(Decompressor *decoder, int unpVer, bool solid, uint64 destU
   // Sizes beyond the signed range mean "unknown": the decoder runs to the end of the data.
   const uint64 kMaxSize = 0x7FFFFFFFFFFFFFFFull;
   decoder->destUnpSize = static_cast<int64>(destUnpSize < kMaxSize ? destUnpSize : kMaxSize);
-  decoder->Decompress(unpVer, solid);
+  if (decoder->Decompress(unpVer, solid) == DecodeResult::kOutOfMemory) OutOfMemory();
 }

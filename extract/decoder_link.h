@@ -18,4 +18,6 @@ void DestroyDecompressor(Decompressor *decoder);
 bool CanDecompress(int unpVer);
 // Decodes one entry into the stream: sets the decoder's destUnpSize, then
 // Decompress(unpVer, solid). A version the decoder does not know decodes nothing.
+// Memory that runs out is the fatal memory error; every other way the decoder stops
+// is left to the entry's CRC check.
 void DecompressEntry(Decompressor *decoder, int unpVer, bool solid, uint64 destUnpSize);

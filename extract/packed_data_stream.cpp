@@ -101,20 +101,20 @@ int PackedDataStream::ReadPacked(byte *buffer, int count) {
   return readFailed ? -1 : total;
 }
 
-void PackedDataStream::WriteUnpacked(const byte *buffer, int count) {
-  if (count < 0) return;
+bool PackedDataStream::WriteUnpacked(const byte *buffer, size_t count) {
   if (unpackToMemory) {
-    if (static_cast<uint32>(count) <= memoryLeft) {
-      MemCpy(memoryArea, buffer, static_cast<size_t>(count));
+    if (count <= memoryLeft) {
+      MemCpy(memoryArea, buffer, count);
       memoryArea += count;
       memoryLeft -= static_cast<uint32>(count);
     }
   } else if (!testMode && destFile != nullptr) {
-    destFile->Write(buffer, count);
+    destFile->Write(buffer, static_cast<int>(count));
   }
   unpackedWritten += static_cast<uint64>(count);
-  if (!skipUnpCrc) unpackedCrc = Crc32(unpackedCrc, buffer, static_cast<size_t>(count));
+  if (!skipUnpCrc) unpackedCrc = Crc32(unpackedCrc, buffer, count);
   CheckUserBreak();
+  return true;
 }
 
 void PackedDataStream::UnstoreData(uint64 size) {
@@ -124,7 +124,7 @@ void PackedDataStream::UnstoreData(uint64 size) {
     int n = ReadPacked(buffer, kUnstoreBufferSize);
     if (n <= 0) break;
     if (static_cast<uint64>(n) > size) n = static_cast<int>(size);
-    WriteUnpacked(buffer, n);
+    WriteUnpacked(buffer, static_cast<size_t>(n));
     size -= static_cast<uint64>(n);
   }
   Free(buffer);

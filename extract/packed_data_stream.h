@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/system_types.h"
+#include "unpack/decoder_io.h"
 
 class Archive;
 class File;
@@ -20,8 +21,10 @@ struct FileHeader;
 constexpr int kUnstoreBufferSize = 0x10000;
 // Encrypted data is decrypted in whole blocks of this many bytes.
 constexpr int kCipherBlockSize = 16;
+static_assert(kPackedReadUnit % kCipherBlockSize == 0, "the decoder asks for whole cipher blocks");
 
-class PackedDataStream {
+// The decoder's source and sink during extraction.
+class PackedDataStream final : public PackedSource, public UnpackedSink {
  public:
   PackedDataStream() { Reset(); }
   PackedDataStream(const PackedDataStream &) = delete;
@@ -46,10 +49,12 @@ class PackedDataStream {
   // rounded up to a multiple of 16 and that many bytes are decrypted in place, so
   // callers ask for whole blocks. Read errors end the run (File::Read); a cancelled
   // run ends at the checkpoint at the end.
-  int ReadPacked(byte *buffer, int count);
+  int ReadPacked(byte *buffer, int count) override;
   // The decoder's output: writes (or, in test mode, only counts) count bytes and
-  // continues the CRC of the unpacked data. A write failure asks Retry or Cancel.
-  void WriteUnpacked(const byte *buffer, int count);
+  // continues the CRC of the unpacked data. A write failure asks Retry or Cancel
+  // (Cancel ends the run). Bytes beyond the room of a memory area are dropped.
+  // Always true: the stream never asks the decoder to stop.
+  bool WriteUnpacked(const byte *buffer, size_t count) override;
   // Copies a stored entry of size bytes: reads the whole packed data (bytes beyond
   // size are read and dropped) and writes at most size bytes.
   void UnstoreData(uint64 size);

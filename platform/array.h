@@ -1,11 +1,9 @@
 // A growable array of plain elements (bytes, UTF-16 units, 32-bit integers).
-// Growth failure is the fatal memory error: the program ends with exit code 8.
+// Growth can fail: Add and Push say so, and the caller decides what an allocation
+// that the heap refused means (for the installer, the fatal memory error).
 #pragma once
 
 #include "platform/memory.h"
-
-// OutOfMemory of the error handler: "Not enough memory", exit code 8.
-[[noreturn]] void ArrayGrowFailed();
 
 template <class T>
 class Array {
@@ -19,21 +17,26 @@ class Array {
   // elements, or to the new size when that is larger: a byte array grows 0, 32, 72, 122
   // as single bytes are pushed, so n single appends cost O(log n) reallocations.
   // A size or byte count that does not fit in size_t is a growth failure like a refused
-  // reallocation.
-  void Add(size_t n) {
-    if (n > kMaxElements - size) ArrayGrowFailed();
-    size += n;
-    if (allocated >= size) return;
-    size_t capacity = allocated + allocated / 4 + 32;
-    if (capacity < size || capacity > kMaxElements) capacity = size;
-    T *grown = static_cast<T *>(Realloc(buffer, capacity * sizeof(T)));
-    if (grown == nullptr) ArrayGrowFailed();
-    buffer = grown;
-    allocated = capacity;
+  // reallocation. False on failure, and then the array is as it was.
+  [[nodiscard]] bool Add(size_t n) {
+    if (n > kMaxElements - size) return false;
+    size_t wanted = size + n;
+    if (allocated < wanted) {
+      size_t capacity = allocated + allocated / 4 + 32;
+      if (capacity < wanted || capacity > kMaxElements) capacity = wanted;
+      T *grown = static_cast<T *>(Realloc(buffer, capacity * sizeof(T)));
+      if (grown == nullptr) return false;
+      buffer = grown;
+      allocated = capacity;
+    }
+    size = wanted;
+    return true;
   }
-  void Push(T value) {
-    Add(1);
+  // Appends one element; false (nothing appended) when the array cannot grow.
+  [[nodiscard]] bool Push(T value) {
+    if (!Add(1)) return false;
     buffer[size - 1] = value;
+    return true;
   }
   // Frees the buffer; all three fields become 0.
   void Reset() {

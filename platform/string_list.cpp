@@ -5,20 +5,22 @@
 
 #include "platform/strings.h"
 
-size_t StringList::AddString(const char *str, const wchar *strW) {
+bool StringList::AddString(const char *str, const wchar *strW) {
   size_t pos = data.size;
   size_t length = StrLen(str) + 1;
-  data.Add(length);
-  MemCpy(&data[pos], str, length);
-  if (strW != nullptr && strW[0] != 0) {
-    widePos.Push(static_cast<uint32>(pos));
-    size_t posW = dataW.size;
-    size_t lengthW = WcsLen(strW) + 1;
-    dataW.Add(lengthW);
-    MemCpy(&dataW[posW], strW, lengthW * sizeof(wchar));
+  bool wide = strW != nullptr && strW[0] != 0;
+  size_t posW = dataW.size;
+  size_t lengthW = wide ? WcsLen(strW) + 1 : 0;
+  if (!data.Add(length)) return false;
+  if (wide && (!dataW.Add(lengthW) || !widePos.Push(static_cast<uint32>(pos)))) {
+    data.size = pos;
+    dataW.size = posW;
+    return false;
   }
+  MemCpy(&data[pos], str, length);
+  if (wide) MemCpy(&dataW[posW], strW, lengthW * sizeof(wchar));
   count++;
-  return pos;
+  return true;
 }
 
 // The wide form is consumed with its string even when the caller does not want it,

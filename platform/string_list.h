@@ -6,9 +6,9 @@
 
 class StringList {
  public:
-  // Appends str, and strW as its wide form when strW is not null or empty. Returns
-  // the offset of the new string in data.
-  size_t AddString(const char *str, const wchar *strW = nullptr);
+  // Appends str, and strW as its wide form when strW is not null or empty. False
+  // when memory ran out; the list is then as it was.
+  [[nodiscard]] bool AddString(const char *str, const wchar *strW = nullptr);
   // The next string and its wide form (null when it has none); false and a null
   // narrow pointer at the end. strW may be null when the wide form is not wanted.
   bool GetString(char **str, wchar **strW);

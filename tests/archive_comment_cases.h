@@ -164,7 +164,7 @@ TEST_P(CommentTest, GivesTheTextAndKeepsThePosition) {
   ASSERT_TRUE(archive.IsArchive(false));
   int64 position = archive.Tell();
   Array<byte> text;
-  text.Add(3);  // whatever the caller's array held does not count
+  ASSERT_TRUE(text.Add(3));  // whatever the caller's array held does not count
   EXPECT_EQ(archive.GetComment(&text), c.result);
   std::string expected = c.text;
   if (expected == "lz_text") {

@@ -1,7 +1,7 @@
 // Test fixtures of the LZ decoder: a bit writer for streams built field by field, a
 // canonical Huffman coder over chosen code lengths, and a harness that runs the real
-// Decompressor over the real PackedDataStream (packed bytes from a file opened as
-// the stream's archive, unpacked bytes into a memory area or a file).
+// Decompressor over memory, or over the real PackedDataStream (packed bytes from a
+// file opened as the stream's archive, unpacked bytes into a file).
 //
 //   LzStreamWriter w;
 //   w.Tables(DefaultLengths());          // block header with fresh tables
@@ -21,6 +21,7 @@
 #include "extract/packed_data_stream.h"
 #include "unpack/huffman.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/memory_io.h"
 
 // Most significant bit first, as the decoder reads.
 class BitWriter {
@@ -197,48 +198,36 @@ class LzStreamWriter {
   HuffmanCode rep{{}};
 };
 
-// One decoder over the real stream, kept from entry to entry like the extraction
-// driver's. Each Decode opens the packed bytes as the stream's archive (packedSizeLeft
-// is the file's size) and unpacks into memory or into a file.
+// One decoder kept from entry to entry, like the extraction driver's. By default its
+// ends are memory: packed bytes from a PackedMemorySource, output into a UnpackedMemorySink that
+// holds at most destUnpSize + kSlack bytes. With throughStream, its ends are the real
+// PackedDataStream: each entry is written to a file opened as the stream's archive
+// and unpacked into a file. The result of the last Decode is in lastResult.
 class DecoderHarness {
  public:
-  explicit DecoderHarness(bool exact = false) : decoder(&stream) {
+  explicit DecoderHarness(bool exact = false, bool throughStream = false)
+      : throughStream(throughStream),
+        decoder(throughStream ? static_cast<PackedSource *>(&stream) : &input,
+                throughStream ? static_cast<UnpackedSink *>(&stream) : &output) {
     ResetRunState();
-    decoder.Init();
+    EXPECT_EQ(decoder.Init(), DecodeResult::kOk);
     decoder.exactPath = exact;
   }
 
-  // Decodes packed (given as bytes) with destUnpSize; returns every byte the stream
-  // received (memory area large enough for anything the decoder may write).
+  // Decodes packed with destUnpSize; returns every byte the decoder wrote.
   Bytes Decode(const Bytes &packed, int64 destUnpSize, bool solid = false, int version = 29) {
-    TempFile file(packed);
-    return DecodeFile(file.Path(), destUnpSize, solid, version);
+    decoder.destUnpSize = destUnpSize;
+    if (throughStream) return DecodeThroughStream(packed, solid, version);
+    input.Assign(packed.data(), packed.size());
+    output.Clear();
+    output.limit = static_cast<size_t>(destUnpSize > 0 ? destUnpSize : 0) + kSlack;
+    lastResult = decoder.Decompress(version, solid);
+    EXPECT_NE(lastResult, DecodeResult::kSinkStopped) << "the output passed destUnpSize + kSlack";
+    return Bytes(output.bytes.buffer, output.bytes.buffer + output.bytes.size);
   }
 
-  Bytes DecodeFile(const std::string &path, int64 destUnpSize, bool solid = false,
-                   int version = 29, bool toFile = false) {
-    Archive archive;
-    EXPECT_TRUE(archive.Open(path.c_str()));
-    stream.Reset();
-    stream.showProgress = false;
-    stream.SetFiles(&archive, nullptr);
-    stream.packedSizeLeft = static_cast<uint64>(archive.FileLength());
-    decoder.destUnpSize = destUnpSize;
-    if (!toFile) {
-      Bytes area(static_cast<size_t>(destUnpSize > 0 ? destUnpSize : 0) + kSlack);
-      stream.SetUnpackToMemory(area.data(), static_cast<uint32>(area.size()));
-      decoder.Decompress(version, solid);
-      EXPECT_LE(stream.unpackedWritten, area.size()) << "the memory area dropped a write";
-      area.resize(static_cast<size_t>(stream.unpackedWritten));
-      return area;
-    }
-    TempFile outFile({});
-    File out;
-    EXPECT_TRUE(out.Create(outFile.Path().c_str()));
-    stream.SetFiles(nullptr, &out);
-    decoder.Decompress(version, solid);
-    out.Close();
-    return ReadWholeFile(outFile.Path());
+  Bytes DecodeFile(const std::string &path, int64 destUnpSize, bool solid = false, int version = 29) {
+    return Decode(ReadWholeFile(path), destUnpSize, solid, version);
   }
 
   static Bytes ReadWholeFile(const std::string &path) {
@@ -252,10 +241,32 @@ class DecoderHarness {
     return data;
   }
 
-  // Filtered output is not clamped to destUnpSize: the area leaves room for one
+  // Filtered output is not clamped to destUnpSize: the sink leaves room for one
   // filter result (at most the filter machine's memory).
   static constexpr size_t kSlack = 0x40000;
 
+  const bool throughStream;
+  PackedMemorySource input;
+  UnpackedMemorySink output;
   PackedDataStream stream;
   Decompressor decoder;
+  DecodeResult lastResult = DecodeResult::kOk;
+
+ private:
+  Bytes DecodeThroughStream(const Bytes &packed, bool solid, int version) {
+    TempFile packedFile(packed);
+    Archive archive;
+    EXPECT_TRUE(archive.Open(packedFile.Path().c_str()));
+    stream.Reset();
+    stream.showProgress = false;
+    stream.SetFiles(&archive, nullptr);
+    stream.packedSizeLeft = static_cast<uint64>(archive.FileLength());
+    TempFile outFile({});
+    File out;
+    EXPECT_TRUE(out.Create(outFile.Path().c_str()));
+    stream.SetFiles(nullptr, &out);
+    lastResult = decoder.Decompress(version, solid);
+    out.Close();
+    return ReadWholeFile(outFile.Path());
+  }
 };

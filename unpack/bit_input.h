@@ -1,6 +1,6 @@
 // BitInput: the most-significant-bit-first reader that every decoder of compressed
 // data reads through. It holds a 32 KB byte buffer and a bit position in it; the
-// decompressor refills the buffer from the packed-data stream (Decompressor::
+// decompressor refills the buffer from its packed source (Decompressor::
 // RefillInput), the filter records and programs are read from private copies.
 //
 // The buffer is followed by kPadding bytes that are zero when the buffer is made and
@@ -30,9 +30,8 @@ class BitInput {
   // and a PPM byte taken up to 30 bytes before the end of a full buffer.
   static constexpr int kPadding = 64;
 
-  // Allocates and zeroes the buffer; an allocation failure is the fatal memory error.
-  BitInput();
-  ~BitInput();
+  // The buffer is part of the object, zeroed with it.
+  BitInput() = default;
   BitInput(const BitInput &) = delete;
   BitInput &operator=(const BitInput &) = delete;
 
@@ -59,7 +58,7 @@ class BitInput {
 
   int inAddr = 0;
   int inBit = 0;
-  byte *inBuf = nullptr;
+  byte inBuf[kBufferSize + kPadding] = {};
 };
 
 inline uint64 BigEndian64(const byte *p) {

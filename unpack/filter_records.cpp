@@ -2,9 +2,7 @@
 // and the write-out of the window that runs the queued filters.
 #include "unpack/filter_records.h"
 
-#include "extract/packed_data_stream.h"
 #include "platform/strings.h"
-#include "run/error_handler.h"
 #include "unpack/lz_decoder.h"
 
 namespace {
@@ -19,13 +17,6 @@ void PutLe32(byte *p, uint32 value) {
 uint32 GetLe32(const byte *p) {
   return static_cast<uint32>(p[0]) | static_cast<uint32>(p[1]) << 8 |
          static_cast<uint32>(p[2]) << 16 | static_cast<uint32>(p[3]) << 24;
-}
-
-template <class T>
-T *NewOrDie() {
-  T *object = new T();
-  if (object == nullptr) OutOfMemory();
-  return object;
 }
 
 }  // namespace
@@ -69,7 +60,8 @@ bool Decompressor::ReadFilterLz() {
     length = input.ReadBits(8) + 7;
   else if (length == 8)
     length = input.ReadBits(16);
-  if (recordInput == nullptr) recordInput = NewOrDie<BitInput>();
+  if (recordInput == nullptr && (recordInput = new BitInput()) == nullptr)
+    return Stop(DecodeResult::kOutOfMemory);
   byte *body = recordInput->inBuf;
   for (uint32 i = 0; i < length; i++) {
     if (input.inAddr >= readTop - 1 && !RefillInput() && i + 1 < length) return false;
@@ -96,7 +88,8 @@ bool Decompressor::ReadFilterPpm() {
     if (low == -1) return false;
     length = static_cast<uint32>(high) << 8 | static_cast<uint32>(low);
   }
-  if (recordInput == nullptr) recordInput = NewOrDie<BitInput>();
+  if (recordInput == nullptr && (recordInput = new BitInput()) == nullptr)
+    return Stop(DecodeResult::kOutOfMemory);
   byte *body = recordInput->inBuf;
   for (uint32 i = 0; i < length; i++) {
     int b = ppm.DecodeSymbol();
@@ -110,17 +103,17 @@ bool Decompressor::ReadFilterPpm() {
 // and queues its block. False for a corrupt record: an unknown filter index, a
 // program or user data of 64 KB or more or of size 0, or any field that reaches past
 // the kept bytes. A record that fails after its block was queued leaves that
-// pending filter with the fields set so far.
+// pending filter with the fields set so far. Memory that cannot be had stops the
+// decoder (kOutOfMemory).
 bool Decompressor::AddFilter(uint32 firstByte, const byte *body, uint32 length) {
-  if (recordInput == nullptr) recordInput = NewOrDie<BitInput>();
   BitInput &record = *recordInput;
   uint32 stored = length < kMaxFilterBodySize ? length : kMaxFilterBodySize;
   if (body != record.inBuf) MemMove(record.inBuf, body, stored);
   MemSet(record.inBuf + stored, 0, BitInput::kPadding);
   record.inAddr = 0;
   record.inBit = 0;
-  vm.AllocateMemory();
-  return ParseFilterRecord(firstByte, record, stored);
+  if (!vm.AllocateMemory()) return Stop(DecodeResult::kOutOfMemory);
+  return ParseFilterRecord(firstByte, record, stored) || Stop(DecodeResult::kCorrupt);
 }
 
 bool Decompressor::ParseFilterRecord(uint32 firstByte, BitInput &record, uint32 stored) {
@@ -144,23 +137,31 @@ bool Decompressor::ParseFilterRecord(uint32 firstByte, BitInput &record, uint32 
   bool newFilter = index == filterTable.size;
   Filter *filter;
   if (newFilter) {
-    filter = NewOrDie<Filter>();
-    filterTable.Push(filter);
-    oldFilterLengths.Push(0);
+    filter = new Filter();
+    if (filter == nullptr) return Stop(DecodeResult::kOutOfMemory);
+    if (!filterTable.Push(filter)) {
+      delete filter;
+      return Stop(DecodeResult::kOutOfMemory);
+    }
+    if (!oldFilterLengths.Push(0)) return Stop(DecodeResult::kOutOfMemory);
   } else {
     filter = filterTable[index];
     filter->execCount++;
   }
 
-  PendingFilter *pending = NewOrDie<PendingFilter>();
+  PendingFilter *pending = new PendingFilter();
+  if (pending == nullptr) return Stop(DecodeResult::kOutOfMemory);
   size_t used = 0;
   for (size_t i = 0; i < pendingFilters.size; i++) {
     if (pendingFilters[i] != nullptr) pendingFilters[used++] = pendingFilters[i];
   }
   for (size_t i = used; i < pendingFilters.size; i++) pendingFilters[i] = nullptr;
-  if (used == pendingFilters.size)
-    pendingFilters.Push(pending);
-  else
+  if (used == pendingFilters.size) {
+    if (!pendingFilters.Push(pending)) {
+      delete pending;
+      return Stop(DecodeResult::kOutOfMemory);
+    }
+  } else
     pendingFilters[used] = pending;
   pending->execCount = filter->execCount;
 
@@ -198,19 +199,19 @@ bool Decompressor::ParseFilterRecord(uint32 firstByte, BitInput &record, uint32 
     if (codeSize == 0 || codeSize >= kMaxFilterCodeSize) return false;
     if (RECORD_OVERRUN(static_cast<int64>(codeSize) * 8)) return false;
     Array<byte> code;
-    code.Add(codeSize);
+    if (!code.Add(codeSize)) return Stop(DecodeResult::kOutOfMemory);
     for (uint32 i = 0; i < codeSize; i++) code[i] = static_cast<byte>(record.ReadBits(8));
-    vm.PrepareProgram(code.buffer, codeSize, &filter->program);
+    if (!vm.PrepareProgram(code.buffer, codeSize, &filter->program)) return Stop(DecodeResult::kOutOfMemory);
   }
   pending->program = &filter->program;
   const Array<byte> &staticData = filter->program.staticData;
   if (staticData.size > 0 && staticData.size < kVmGlobalSize) {
-    pending->staticData.Add(staticData.size);
+    if (!pending->staticData.Add(staticData.size)) return Stop(DecodeResult::kOutOfMemory);
     MemCpy(pending->staticData.buffer, staticData.buffer, staticData.size);
   }
 
   Array<byte> &global = pending->globalData;
-  global.Add(kVmFixedGlobalSize);
+  if (!global.Add(kVmFixedGlobalSize)) return Stop(DecodeResult::kOutOfMemory);
   MemSet(global.buffer, 0, kVmFixedGlobalSize);
   for (uint32 i = 0; i < 7; i++) PutLe32(global.buffer + i * 4, initR[i]);
   PutLe32(global.buffer + kVmGlobalBlockLength, blockLength);
@@ -221,7 +222,7 @@ bool Decompressor::ParseFilterRecord(uint32 firstByte, BitInput &record, uint32 
     if (RECORD_OVERRUN(0)) return false;
     if (userSize >= kMaxFilterCodeSize) return false;
     if (RECORD_OVERRUN(static_cast<int64>(userSize) * 8)) return false;
-    global.Add(userSize);
+    if (!global.Add(userSize)) return Stop(DecodeResult::kOutOfMemory);
     for (uint32 i = 0; i < userSize; i++)
       global[kVmFixedGlobalSize + i] = static_cast<byte>(record.ReadBits(8));
   }
@@ -285,7 +286,7 @@ void Decompressor::FlushWindow() {
   unpPtr &= kWindowMask;
   uint32 written = wrPtr;
   uint32 available = (unpPtr - written) & kWindowMask;
-  for (size_t i = 0; i < pendingFilters.size; i++) {
+  for (size_t i = 0; i < pendingFilters.size && !Halted(); i++) {
     PendingFilter *pending = pendingFilters[i];
     if (pending == nullptr) continue;
     if (pending->nextWindow) {
@@ -320,7 +321,7 @@ void Decompressor::FlushWindow() {
     delete pending;
     pendingFilters[i] = nullptr;
     // Filters queued right after it for the same block and for the result's size
-    // chain through VM memory; the last result goes straight to the stream (the
+    // chain through VM memory; the last result goes straight to the sink (the
     // destUnpSize clamp does not apply to filtered data).
     while (i + 1 < pendingFilters.size) {
       PendingFilter *next = pendingFilters[i + 1];
@@ -334,7 +335,7 @@ void Decompressor::FlushWindow() {
       delete next;
       pendingFilters[++i] = nullptr;
     }
-    stream->WriteUnpacked(result, static_cast<int>(resultSize));
+    if (!sink->WriteUnpacked(result, resultSize)) Stop(DecodeResult::kSinkStopped);
     writtenFileSize += resultSize;
     written = (blockStart + blockLength) & kWindowMask;
     available = (unpPtr - written) & kWindowMask;
@@ -353,12 +354,13 @@ void Decompressor::WriteWindowRange(uint32 start, uint32 end) {
   }
 }
 
-// Passes at most what is left of destUnpSize to the stream, but counts the whole
-// piece; once destUnpSize is reached, nothing is written or counted.
+// Passes at most what is left of destUnpSize to the sink, but counts the whole
+// piece; once destUnpSize is reached, or once the sink refused bytes, nothing is
+// written or counted.
 void Decompressor::WriteOutput(const byte *data, uint32 size) {
-  if (writtenFileSize >= destUnpSize) return;
+  if (writtenFileSize >= destUnpSize || Halted()) return;
   int64 left = destUnpSize - writtenFileSize;
   uint32 count = left < static_cast<int64>(size) ? static_cast<uint32>(left) : size;
-  stream->WriteUnpacked(data, static_cast<int>(count));
+  if (!sink->WriteUnpacked(data, count)) Stop(DecodeResult::kSinkStopped);
   writtenFileSize += size;
 }

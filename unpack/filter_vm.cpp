@@ -6,18 +6,18 @@
 
 #include "platform/memory.h"
 #include "platform/strings.h"
-#include "run/error_handler.h"
 
 FilterVm::~FilterVm() { Free(mem); }
 
-void FilterVm::AllocateMemory() {
-  if (mem != nullptr) return;
+bool FilterVm::AllocateMemory() {
+  if (mem != nullptr) return true;
   mem = static_cast<byte *>(Alloc(kVmMemorySize + 4));
-  if (mem == nullptr) OutOfMemory();
+  if (mem == nullptr) return false;
   MemSet(mem, 0, kVmMemorySize + 4);
+  return true;
 }
 
-void FilterVm::PrepareProgram(const byte *code, uint32 size, FilterProgram *program) {
+bool FilterVm::PrepareProgram(const byte *code, uint32 size, FilterProgram *program) {
   (void)code;
   (void)size;
   program->commands.Reset();
@@ -26,7 +26,7 @@ void FilterVm::PrepareProgram(const byte *code, uint32 size, FilterProgram *prog
   ret.opCode = VmRet;
   ret.op1.type = OpNone;
   ret.op2.type = OpNone;
-  program->commands.Push(ret);
+  return program->commands.Push(ret);
 }
 
 bool FilterVm::RunCommands(const VmCommand *commands, uint32 count) {

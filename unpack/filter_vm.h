@@ -55,11 +55,12 @@ class FilterVm {
   FilterVm(const FilterVm &) = delete;
   FilterVm &operator=(const FilterVm &) = delete;
 
-  // Allocates the memory (kVmMemorySize + 4 bytes, zeroed) unless it exists; an
-  // allocation failure is the fatal memory error.
-  void AllocateMemory();
-  // Turns size bytes of program text into program's commands.
-  void PrepareProgram(const byte *code, uint32 size, FilterProgram *program);
+  // Allocates the memory (kVmMemorySize + 4 bytes, zeroed) unless it exists; false
+  // when it cannot be had.
+  [[nodiscard]] bool AllocateMemory();
+  // Turns size bytes of program text into program's commands; false when memory
+  // ran out.
+  [[nodiscard]] bool PrepareProgram(const byte *code, uint32 size, FilterProgram *program);
   // Runs commands from command 0 with the registers and memory as set; false when
   // the step budget ran out.
   bool RunCommands(const VmCommand *commands, uint32 count);

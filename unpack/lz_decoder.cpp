@@ -2,10 +2,8 @@
 // tables. Filter records and the write-out are in filter_records.cpp.
 #include "unpack/lz_decoder.h"
 
-#include "extract/packed_data_stream.h"
 #include "platform/memory.h"
 #include "platform/strings.h"
-#include "run/error_handler.h"
 #include "unpack/window_copy.h"
 
 namespace {
@@ -31,7 +29,7 @@ constexpr int kSymbolMargin = 30;
 
 }  // namespace
 
-Decompressor::Decompressor(PackedDataStream *stream) : stream(stream) {
+Decompressor::Decompressor(PackedSource *source, UnpackedSink *sink) : source(source), sink(sink) {
   // Tables are used before the first successful read when a solid entry follows one
   // whose table read failed late; zeroed tables decode every code as symbol 0.
   MemSet(&mainTable, 0, sizeof(mainTable));
@@ -44,18 +42,21 @@ Decompressor::Decompressor(PackedDataStream *stream) : stream(stream) {
 Decompressor::~Decompressor() {
   ClearFilters();
   delete recordInput;
-  Free(window);
+  FreePages(window);
 }
 
-// The window is zeroed once: a match reaching before the first byte ever decoded
-// copies zeros rather than whatever the heap held.
-void Decompressor::Init() {
+DecodeResult Decompressor::Init() {
   if (window == nullptr) {
-    window = static_cast<byte *>(Alloc(kWindowSize));
-    if (window == nullptr) OutOfMemory();
-    MemSet(window, 0, kWindowSize);
+    window = static_cast<byte *>(AllocPages(kWindowSize));
+    if (window == nullptr) return DecodeResult::kOutOfMemory;
   }
   ResetState(false);
+  return DecodeResult::kOk;
+}
+
+bool Decompressor::Stop(DecodeResult why) {
+  if (result == DecodeResult::kOk) result = why;
+  return false;
 }
 
 void Decompressor::ResetState(bool solid) {
@@ -79,29 +80,32 @@ void Decompressor::ResetState(bool solid) {
 
 bool Decompressor::RefillInput() {
   int dataLeft = readTop - input.inAddr;
-  if (dataLeft < 0) return false;
+  if (dataLeft < 0) return Stop(DecodeResult::kCorrupt);
   if (input.inAddr > BitInput::kBufferSize / 2) {
     if (dataLeft > 0) MemMove(input.inBuf, input.inBuf + input.inAddr, static_cast<size_t>(dataLeft));
     input.inAddr = 0;
     readTop = dataLeft;
   }
-  int request = (BitInput::kBufferSize - readTop) & ~(kCipherBlockSize - 1);
-  int count = stream->ReadPacked(input.inBuf + readTop, request);
+  int request = (BitInput::kBufferSize - readTop) & ~(kPackedReadUnit - 1);
+  int count = source->ReadPacked(input.inBuf + readTop, request);
   if (count > request) count = request;
   if (count > 0) readTop += count;
   readBorder = readTop - kSymbolMargin;
   // Whatever lies behind the valid bytes reads as zeros (see BitInput).
   MemSet(input.inBuf + readTop, 0, BitInput::kPadding);
-  return count != -1;
+  return count != -1 || Stop(DecodeResult::kSourceFailed);
 }
 
-void Decompressor::Decompress(int version, bool solid) {
-  if (version != 29 && version != 36) return;
+DecodeResult Decompressor::Decompress(int version, bool solid) {
+  if (version != 29 && version != 36) return DecodeResult::kCorrupt;
+  if (window == nullptr) return DecodeResult::kOutOfMemory;
   ResetState(solid);
-  if (!RefillInput()) return;
-  if ((!solid || !tablesRead) && !ReadCodeTables()) return;
-  bool flush = exactPath ? DecodeSymbols<true>() : DecodeSymbols<false>();
-  if (flush) FlushWindow();
+  result = DecodeResult::kOk;
+  if (RefillInput() && ((solid && tablesRead) || ReadCodeTables())) {
+    bool flush = exactPath ? DecodeSymbols<true>() : DecodeSymbols<false>();
+    if (flush && !Halted()) FlushWindow();
+  }
+  return result;
 }
 
 // The loop checks, once per symbol, the input (refill when it nears the end of the
@@ -115,7 +119,7 @@ bool Decompressor::DecodeSymbols() {
     // (wrPtr - unpPtr) mod 2^22 in 1..kMaxLzMatch-1: fewer bytes free than one match.
     if (((wrPtr - unpPtr - 1) & kWindowMask) < kMaxLzMatch - 1) {
       FlushWindow();
-      if (writtenFileSize > destUnpSize) return false;
+      if (writtenFileSize > destUnpSize || Halted()) return false;
     }
     if (blockType == BlockPpm) {
       Step step = DecodePpmSymbol();
@@ -280,7 +284,7 @@ Decompressor::Step Decompressor::CopyPpmMatch(uint32 length, uint32 distance) {
   uint32 space = (wrPtr - unpPtr) & kWindowMask;
   if (space != 0 && space < length) {
     FlushWindow();
-    if (writtenFileSize > destUnpSize) return Step::StopWithoutFlush;
+    if (writtenFileSize > destUnpSize || Halted()) return Step::StopWithoutFlush;
   }
   // PPM blocks are rare next to LZ blocks: one copy routine serves both paths.
   if (exactPath)
@@ -320,7 +324,7 @@ bool Decompressor::ReadCodeTables() {
   uint32 bits = input.GetBits();
   if ((bits & 0x8000) != 0) {
     blockType = BlockPpm;
-    return ppm.StartBlock(this, &ppmEscChar);
+    return ppm.StartBlock(this, &ppmEscChar) || Stop(DecodeResult::kCorrupt);
   }
   blockType = BlockLz;
   prevLowDist = 0;
@@ -345,9 +349,9 @@ bool Decompressor::ReadCodeTables() {
   MakeDecodeTables(bitLengths, &bitLenTable, kBitLenTableSize);
 
   byte lengths[kHuffTableSize];
-  if (!ReadCodeLengths(lengths)) return false;
+  if (!ReadCodeLengths(lengths)) return Stop(DecodeResult::kCorrupt);
   tablesRead = true;
-  if (input.inAddr > readTop) return false;
+  if (input.inAddr > readTop) return Stop(DecodeResult::kCorrupt);
   MakeDecodeTables(lengths, &mainTable, kMainTableSize);
   MakeDecodeTables(lengths + kMainTableSize, &distTable, kDistTableSize);
   MakeDecodeTables(lengths + kMainTableSize + kDistTableSize, &lowDistTable, kLowDistTableSize);

@@ -2,8 +2,7 @@
 // its bytes. The stream is a sequence of blocks, LZ (Huffman-coded literals and
 // matches against a 4 MB sliding window) or PPM, with filter records that transform
 // stretches of the window while it is written out. Packed bytes come from a
-// PackedDataStream through ReadPacked, unpacked bytes leave through WriteUnpacked;
-// nothing else of the stream is used.
+// PackedSource, unpacked bytes leave through an UnpackedSink (unpack/decoder_io.h).
 //
 // One Decompressor serves a whole archive: a solid entry continues with the window,
 // tables, filters and PPM model that the previous entry left.
@@ -11,7 +10,8 @@
 // Corrupt data never makes the decoder read or write outside its buffers: symbols
 // index only inside their tables, window positions are reduced modulo the window
 // size, and input read past the valid bytes is zeros until a check stops the entry.
-// The decoder reports nothing; the caller judges the result by its CRC and size.
+// The decoder shows and logs nothing: Init and Decompress return how they ended, and
+// the caller judges the entry by its CRC and size and decides what a failure means.
 //
 // Two ways through the symbols give the same bytes: the quick one (lookup tables for
 // short codes, match copies by words and without masking away from the window end)
@@ -21,12 +21,11 @@
 
 #include "platform/system_types.h"
 #include "unpack/bit_input.h"
+#include "unpack/decoder_io.h"
 #include "unpack/filter_records.h"
 #include "unpack/filter_vm.h"
 #include "unpack/huffman.h"
 #include "unpack/ppm_model.h"
-
-class PackedDataStream;
 
 constexpr uint32 kWindowSize = 0x400000;
 constexpr uint32 kWindowMask = kWindowSize - 1;
@@ -46,32 +45,41 @@ enum LzBlockType { BlockLz = 0, BlockPpm = 1 };
 
 class Decompressor {
  public:
-  // Makes the input buffer; the window comes with Init.
-  explicit Decompressor(PackedDataStream *stream);
+  // Both ends are the caller's and must outlive the decoder. Allocates nothing: the
+  // window comes with Init.
+  Decompressor(PackedSource *source, UnpackedSink *sink);
   ~Decompressor();
   Decompressor(const Decompressor &) = delete;
   Decompressor &operator=(const Decompressor &) = delete;
 
-  // Allocates the window (an allocation failure is the fatal memory error) and
-  // resets the state as for a non-solid entry.
-  void Init();
-  // Decodes one entry into the stream; destUnpSize must be set. Versions other than
-  // 29 and 36 decode nothing.
-  void Decompress(int version, bool solid);
-
-  // Used by the PPM model, which reads its bytes straight from the input.
-  // Moves the unread bytes down when more than half of the buffer is consumed and
-  // appends what the stream gives (whole 16-byte blocks). False when the stream
-  // failed or the reader has already passed the valid bytes.
-  bool RefillInput();
+  // Allocates the window (once; it comes zeroed from the system, so that a match
+  // reaching before the first byte ever decoded copies zeros) and resets the state
+  // as for a non-solid entry. kOutOfMemory when the window cannot be had; the
+  // decoder is then unusable until an Init succeeds.
+  [[nodiscard]] DecodeResult Init();
+  // Decodes one entry from the source into the sink; destUnpSize must be set. A
+  // solid entry continues the window, tables, filters and PPM model of the one
+  // before. Versions other than 29 and 36 decode nothing (kCorrupt).
+  [[nodiscard]] DecodeResult Decompress(int version, bool solid);
 
   // Unpacked size of the current entry, set by the caller before each Decompress.
   int64 destUnpSize = 0;
   // Bytes written out for the current entry so far (also counting bytes beyond
   // destUnpSize that the clamp dropped).
   int64 writtenFileSize = 0;
+  // Decode by the exact path instead of the quick one (tests compare the two).
   bool exactPath = false;
 
+  // The input side, public for the tests of the refill. input holds the packed bytes
+  // from input.inBuf[0] to readTop (exclusive), zeros behind them; the reader is at
+  // input.inAddr/inBit. readBorder is readTop less the most one LZ symbol reads:
+  // below it the symbol loop reads without checking.
+  //
+  // RefillInput moves the unread bytes down when more than half of the buffer is
+  // consumed and appends what the source gives (whole 16-byte blocks). False when the
+  // source failed or the reader has already passed the valid bytes (both recorded
+  // as the result of the decode).
+  bool RefillInput();
   BitInput input;
   int readTop = 0;
   int readBorder = 0;
@@ -80,6 +88,10 @@ class Decompressor {
   enum class Step { Continue, Stop, StopWithoutFlush };
 
   void ResetState(bool solid);
+  // Records why decoding stops (the first reason counts); returns false.
+  bool Stop(DecodeResult why);
+  // Whether the sink refused bytes or memory ran out: nothing more is written.
+  bool Halted() const { return result == DecodeResult::kSinkStopped || result == DecodeResult::kOutOfMemory; }
   // The symbol loop; false when it ended without wanting the final flush.
   template <bool kExact>
   bool DecodeSymbols();
@@ -111,7 +123,9 @@ class Decompressor {
   void WriteWindowRange(uint32 start, uint32 end);
   void WriteOutput(const byte *data, uint32 size);
 
-  PackedDataStream *stream;
+  PackedSource *source;
+  UnpackedSink *sink;
+  DecodeResult result = DecodeResult::kOk;
   byte *window = nullptr;
   uint32 unpPtr = 0;
   uint32 wrPtr = 0;

@@ -1,5 +1,5 @@
-// Host backend of Alloc, Realloc and Free over malloc. Two differences of the C heap
-// are smoothed over so that callers see the process heap's behaviour:
+// Host backend of the memory functions over malloc and calloc. Two differences of the
+// C heap are smoothed over so that callers see the process heap's behaviour:
 //   - a request of 0 bytes gives a valid block (realloc(p, 0) would free p and return
 //     null, which a caller would take for a failure with p still valid);
 //   - a request above PTRDIFF_MAX is refused with null here, as the system heap does,
@@ -27,3 +27,10 @@ void *Realloc(void *p, size_t size) {
 }
 
 void Free(void *p) { free(p); }
+
+void *AllocPages(size_t size) {
+  if (IsRefused(size)) return nullptr;
+  return calloc(size == 0 ? 1 : size, 1);
+}
+
+void FreePages(void *p) { free(p); }

@@ -1,5 +1,5 @@
-// Array growth (the capacity rule and its failure, the fatal memory error) and
-// StringList's pairing of strings with their optional wide forms.
+// Array growth (the capacity rule, and a refused growth that leaves the array as it
+// was) and StringList's pairing of strings with their optional wide forms.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -9,9 +9,6 @@
 #include "platform/array.h"
 #include "platform/memory.h"
 #include "platform/string_list.h"
-#include "run/error_handler.h"
-#include "run/installer_state.h"
-#include "ui/headless/headless_ui.h"
 
 namespace {
 
@@ -20,7 +17,7 @@ TEST(ArrayGrowth, BytePushesGrow32Then72Then122) {
   std::vector<size_t> capacities;
   for (int i = 0; i < 123; i++) {
     size_t before = array.allocated;
-    array.Push(static_cast<byte>(i));
+    ASSERT_TRUE(array.Push(static_cast<byte>(i)));
     if (array.allocated != before) capacities.push_back(array.allocated);
   }
   EXPECT_EQ(capacities, (std::vector<size_t>{32, 72, 122, 184}));
@@ -37,7 +34,7 @@ class ArrayFirstAdd : public ::testing::TestWithParam<FirstAddCase> {};
 
 TEST_P(ArrayFirstAdd, AllocatesAtLeast32OrExactlyTheRequest) {
   Array<uint32> array;
-  array.Add(GetParam().request);
+  ASSERT_TRUE(array.Add(GetParam().request));
   EXPECT_EQ(array.size, GetParam().request);
   EXPECT_EQ(array.allocated, GetParam().allocated);
   EXPECT_EQ(array.buffer == nullptr, GetParam().allocated == 0);
@@ -50,46 +47,53 @@ INSTANTIATE_TEST_SUITE_P(Requests, ArrayFirstAdd,
 
 TEST(ArrayGrowth, LargeRequestOnAFullArrayTakesTheNewSize) {
   Array<wchar> array;
-  array.Add(32);
-  array.Add(100);  // 32 + 8 + 32 = 72 is below the new size 132
+  ASSERT_TRUE(array.Add(32));
+  ASSERT_TRUE(array.Add(100));  // 32 + 8 + 32 = 72 is below the new size 132
   EXPECT_EQ(array.allocated, 132u);
-  array.Add(1);  // 132 + 33 + 32
+  ASSERT_TRUE(array.Add(1));  // 132 + 33 + 32
   EXPECT_EQ(array.allocated, 197u);
 }
 
 TEST(ArrayReset, FreesAndZeroesAllFields) {
   Array<byte> array;
-  array.Add(10);
+  ASSERT_TRUE(array.Add(10));
   array.Reset();
   EXPECT_EQ(array.buffer, nullptr);
   EXPECT_EQ(array.size, 0u);
   EXPECT_EQ(array.allocated, 0u);
-  array.Push(7);  // usable again
+  ASSERT_TRUE(array.Push(7));  // usable again
   EXPECT_EQ(array.allocated, 32u);
 }
 
-// A failed growth is the fatal memory error: "Not enough memory", exit code 8.
-void GrowBeyondTheHeap() {
-  ResetHeadlessUi();
-  Array<byte> array;
-  array.Add(static_cast<size_t>(PTRDIFF_MAX) + 1);  // the heap refuses this
-}
+// A refused growth is reported, not fatal here: the array keeps its size, capacity
+// and contents, and stays usable. What it means for the run is the caller's
+// decision.
+struct RefusedGrowthCase {
+  const char *name;
+  size_t request;
+};
 
-void GrowBeyondTheAddressSpace() {
-  ResetHeadlessUi();
+class ArrayRefusedGrowth : public ::testing::TestWithParam<RefusedGrowthCase> {};
+
+TEST_P(ArrayRefusedGrowth, LeavesTheArrayAsItWas) {
   Array<uint32> array;
-  array.Add(1);
-  array.Add(static_cast<size_t>(-1) / 2);  // the byte count does not fit in size_t
+  ASSERT_TRUE(array.Push(41));
+  uint32 *buffer = array.buffer;
+  EXPECT_FALSE(array.Add(GetParam().request));
+  EXPECT_EQ(array.size, 1u);
+  EXPECT_EQ(array.allocated, 32u);
+  EXPECT_EQ(array.buffer, buffer);
+  EXPECT_EQ(array[0], 41u);
+  ASSERT_TRUE(array.Push(42));
+  EXPECT_EQ(array[1], 42u);
 }
 
-TEST(ArrayGrowthDeathTest, RefusedReallocationIsTheFatalMemoryError) {
-  EXPECT_EXIT(GrowBeyondTheHeap(), ::testing::ExitedWithCode(kExitMemory), "Not enough memory");
-}
-
-TEST(ArrayGrowthDeathTest, SizeOverflowIsTheFatalMemoryError) {
-  EXPECT_EXIT(GrowBeyondTheAddressSpace(), ::testing::ExitedWithCode(kExitMemory),
-              "Not enough memory");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ArrayRefusedGrowth,
+    ::testing::Values(RefusedGrowthCase{"HeapRefuses", static_cast<size_t>(PTRDIFF_MAX) / 4 + 1},
+                      RefusedGrowthCase{"ByteCountOverflows", static_cast<size_t>(-1) / 2},
+                      RefusedGrowthCase{"SizeOverflows", static_cast<size_t>(-1)}),
+    [](const ::testing::TestParamInfo<RefusedGrowthCase> &info) { return info.param.name; });
 
 TEST(Memory, ReallocKeepsContentsAndZeroSizeGivesABlock) {
   byte *block = static_cast<byte *>(Realloc(nullptr, 4));
@@ -113,11 +117,13 @@ std::u16string Wide(const wchar *s) { return s == nullptr ? u"<null>" : std::u16
 
 TEST(StringList, WideFormsPairWithTheirStringsOnly) {
   StringList list;
-  EXPECT_EQ(list.AddString("a"), 0u);
-  EXPECT_EQ(list.AddString("b", u"B\u00E9"), 2u);
-  EXPECT_EQ(list.AddString("c", u""), 4u) << "an empty wide form counts as none";
-  EXPECT_EQ(list.AddString("d", u"D"), 6u);
+  ASSERT_TRUE(list.AddString("a"));
+  ASSERT_TRUE(list.AddString("b", u"B\u00E9"));
+  ASSERT_TRUE(list.AddString("c", u""));
+  ASSERT_TRUE(list.AddString("d", u"D"));
   EXPECT_EQ(list.count, 4u);
+  EXPECT_EQ(list.data.size, 8u);
+  EXPECT_EQ(list.widePos.size, 2u) << "an empty wide form counts as none";
 
   char *str;
   wchar *strW;
@@ -141,9 +147,9 @@ TEST(StringList, WideFormsPairWithTheirStringsOnly) {
 // would be paired with the wrong one.
 TEST(StringList, SkippingWideFormsKeepsThePairing) {
   StringList list;
-  list.AddString("a", u"A");
-  list.AddString("b");
-  list.AddString("c", u"C");
+  ASSERT_TRUE(list.AddString("a", u"A"));
+  ASSERT_TRUE(list.AddString("b"));
+  ASSERT_TRUE(list.AddString("c", u"C"));
   EXPECT_STREQ(list.GetString(), "a");
   char *str;
   wchar *strW;
@@ -161,8 +167,8 @@ TEST(StringList, SkippingWideFormsKeepsThePairing) {
 
 TEST(StringList, GetStringCopyCutsAndTerminates) {
   StringList list;
-  list.AddString("abcdef", u"ABCDEF");
-  list.AddString("g");
+  ASSERT_TRUE(list.AddString("abcdef", u"ABCDEF"));
+  ASSERT_TRUE(list.AddString("g"));
   char narrow[4];
   wchar wide[4];
   EXPECT_FALSE(list.GetStringCopy(nullptr, wide, 4)) << "a null buffer is refused";
@@ -180,7 +186,7 @@ TEST(StringList, ManyStringsStayInThreeBuffers) {
   for (int i = 0; i < 1000; i++) {
     std::string s = "mask" + std::to_string(i);
     std::u16string w = u"w" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
-    list.AddString(s.c_str(), i % 3 == 0 ? reinterpret_cast<const wchar *>(w.c_str()) : nullptr);
+    ASSERT_TRUE(list.AddString(s.c_str(), i % 3 == 0 ? reinterpret_cast<const wchar *>(w.c_str()) : nullptr));
   }
   EXPECT_EQ(list.widePos.size, 334u);
   for (int i = 0; i < 1000; i++) {

@@ -2,6 +2,7 @@
 // code tables, solid continuation, the destination clamp, filter records as far as
 // they are parsed and queued, the switch into a PPM block, and corrupt streams. Every
 // stream is decoded through the quick and the exact path, which must agree.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -738,14 +739,8 @@ TEST(LzPpmSwitch, APpmBlockWithoutAModelEndsTheEntryAfterTheLzBytes) {
 TEST(LzInput, RefillAppendsUntilHalfIsReadThenMovesTheUnreadBytesDown) {
   Bytes packed(40000);
   for (size_t i = 0; i < packed.size(); i++) packed[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  TempFile file(packed);
-  Archive archive;
-  ASSERT_TRUE(archive.Open(file.Path().c_str()));
   DecoderHarness h;
-  h.stream.Reset();
-  h.stream.showProgress = false;
-  h.stream.SetFiles(&archive, nullptr);
-  h.stream.packedSizeLeft = packed.size();
+  h.input.Assign(packed.data(), packed.size());
   Decompressor &d = h.decoder;
 
   ASSERT_TRUE(d.RefillInput());  // empty buffer: 32768 bytes asked and read
@@ -780,6 +775,99 @@ TEST(LzInput, RefillAppendsUntilHalfIsReadThenMovesTheUnreadBytesDown) {
   d.input.inAddr = 1;  // past the valid bytes
   EXPECT_FALSE(d.RefillInput());
 }
+
+// ---- How a decode ends ------------------------------------------------------------
+
+// A source that gives its bytes, then fails instead of ending.
+class FailingSource final : public PackedSource {
+ public:
+  explicit FailingSource(const Bytes &bytes) : bytes(bytes) {}
+  int ReadPacked(byte *buffer, int count) override {
+    if (given == bytes.size()) return -1;
+    size_t n = std::min(bytes.size() - given, static_cast<size_t>(count));
+    std::copy(bytes.begin() + given, bytes.begin() + given + n, buffer);
+    given += n;
+    return static_cast<int>(n);
+  }
+
+ private:
+  Bytes bytes;
+  size_t given = 0;
+};
+
+Bytes RepeatedRStream(int matches) {
+  LzStreamWriter w;
+  w.Tables(DefaultLengths());
+  w.Literal('r');
+  for (int i = 0; i < matches; i++) w.FullMatch(258, 1);
+  w.EndOfEntry(false);
+  return w.Finish();
+}
+
+struct ResultCase {
+  const char *name;
+  Bytes packed;
+  int version;
+  bool failAtEnd;    // the source fails where the data end
+  size_t sinkLimit;  // 0: no limit
+  DecodeResult result;
+};
+
+class LzDecodeResult : public ::testing::TestWithParam<bool> {};
+
+// The decoder tells its caller how it ended instead of acting on it; a sink that
+// refuses bytes stops it at once, without a single byte more.
+TEST_P(LzDecodeResult, SaysWhyItStopped) {
+  Bytes whole = RepeatedRStream(40);
+  Bytes cutTables(whole.begin(), whole.begin() + 20);
+  ResultCase cases[] = {
+      {"Complete", whole, 29, false, 0, DecodeResult::kOk},
+      {"TablesCut", cutTables, 29, false, 0, DecodeResult::kCorrupt},
+      {"UnknownVersion", whole, 20, false, 0, DecodeResult::kCorrupt},
+      {"SourceFails", cutTables, 29, true, 0, DecodeResult::kSourceFailed},
+      {"SinkRefuses", RepeatedRStream(40000), 29, false, 5000, DecodeResult::kSinkStopped},
+  };
+  for (const ResultCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    PackedMemorySource memory(c.packed.data(), c.packed.size());
+    FailingSource failing(c.packed);
+    UnpackedMemorySink sink(c.sinkLimit);
+    Decompressor decoder(c.failAtEnd ? static_cast<PackedSource *>(&failing) : &memory, &sink);
+    ASSERT_EQ(decoder.Init(), DecodeResult::kOk);
+    decoder.exactPath = GetParam();
+    decoder.destUnpSize = 1 << 30;
+    EXPECT_EQ(decoder.Decompress(c.version, false), c.result);
+    if (c.sinkLimit != 0) {
+      EXPECT_EQ(sink.bytes.size, c.sinkLimit);
+      EXPECT_LT(decoder.writtenFileSize, 2 * static_cast<int64>(kWindowSize))
+          << "decoding went on after the sink refused";
+    }
+  }
+}
+
+TEST_P(LzDecodeResult, ANewEntryDecodesAfterAStoppedOne) {
+  Bytes big = RepeatedRStream(40000);
+  Bytes small = RepeatedRStream(1);
+  PackedMemorySource source;
+  UnpackedMemorySink sink(100);
+  Decompressor decoder(&source, &sink);
+  ASSERT_EQ(decoder.Init(), DecodeResult::kOk);
+  decoder.exactPath = GetParam();
+  decoder.destUnpSize = 1 << 30;
+  source.Assign(big.data(), big.size());
+  ASSERT_EQ(decoder.Decompress(29, false), DecodeResult::kSinkStopped);
+  sink.Clear();
+  sink.limit = 0;
+  source.Assign(small.data(), small.size());
+  decoder.destUnpSize = 259;
+  EXPECT_EQ(decoder.Decompress(29, false), DecodeResult::kOk);
+  EXPECT_EQ(Bytes(sink.bytes.buffer, sink.bytes.buffer + sink.bytes.size), Bytes(259, 'r'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LzDecodeResult, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "Exact" : "Quick";
+                         });
 
 // ---- Corrupt streams -------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // Reference streams made by an independent encoder: every stream decoded in the
 // manifest's order, with one decoder kept along each solid chain, must give its .out
-// file exactly, through the quick path and through the exact path (to memory), and
-// once more through the quick path into a file.
+// file exactly and end without a complaint, through the quick path and through the
+// exact path (over memory), and once more through the quick path over the real
+// packed-data stream into a file.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -84,16 +85,19 @@ std::vector<StreamCase> ChainEndingAt(const std::vector<StreamCase> &all, const 
 class LzReferenceStream : public ::testing::TestWithParam<std::string> {};
 
 void DecodeChain(const std::vector<StreamCase> &chain, bool exact, bool toFile) {
-  DecoderHarness harness(exact);
+  DecoderHarness harness(exact, toFile);
   for (const StreamCase &c : chain) {
     SCOPED_TRACE(c.name);
-    Bytes out = harness.DecodeFile(kDir + c.name + ".packed", c.destUnpSize, c.solid, c.version, toFile);
+    Bytes out = harness.DecodeFile(kDir + c.name + ".packed", c.destUnpSize, c.solid, c.version);
+    EXPECT_EQ(harness.lastResult, DecodeResult::kOk);
     Bytes expected = DecoderHarness::ReadWholeFile(kDir + c.name + ".out");
     ASSERT_EQ(out.size(), expected.size());
     size_t first = 0;
     while (first < out.size() && out[first] == expected[first]) first++;
     ASSERT_EQ(first, out.size()) << "first difference at byte " << first;
-    EXPECT_EQ(harness.stream.UnpackedCrc(), Crc32Of(expected.data(), expected.size()));
+    if (toFile) {
+      EXPECT_EQ(harness.stream.UnpackedCrc(), Crc32Of(expected.data(), expected.size()));
+    }
   }
 }
 
