@@ -245,7 +245,7 @@ void Extractor::ExtractDirectory(Archive *archive) {
     SetErrorCode(kExitCreate);
   }
   // The time is set when the run ends, after the folder's contents are written.
-  if (prevExtracted) folderTimes.Remember(destFileName, destFileNameW, head.mtime);
+  if (prevExtracted && !folderTimes.Remember(destFileName, destFileNameW, head.mtime)) OutOfMemory();
 }
 
 // Creates the output file; when that fails for a name the file system cannot take,

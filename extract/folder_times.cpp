@@ -3,21 +3,21 @@
 #include "platform/file_system.h"
 #include "platform/strings.h"
 
-void FolderTimes::Remember(const char *name, const wchar *nameW, const TimeStamp &mtime) {
+bool FolderTimes::Remember(const char *name, const wchar *nameW, const TimeStamp &mtime) {
   Folder folder;
   folder.nameAt = names.size;
   size_t length = StrLen(name) + 1;
-  names.Add(length);
+  if (!names.Add(length)) return false;
   MemCpy(&names[folder.nameAt], name, length);
   folder.nameWAt = kNoWideName;
   if (nameW != nullptr && nameW[0] != 0) {
     folder.nameWAt = namesW.size;
     size_t lengthW = WcsLen(nameW) + 1;
-    namesW.Add(lengthW);
+    if (!namesW.Add(lengthW)) return false;
     MemCpy(&namesW[folder.nameWAt], nameW, lengthW * sizeof(wchar));
   }
   folder.mtime = mtime;
-  folders.Push(folder);
+  return folders.Push(folder);
 }
 
 void FolderTimes::ApplyInReverse() {

@@ -11,7 +11,8 @@
 class FolderTimes {
  public:
   // Keeps the folder's names (narrow, and wide when nameW is not empty) and time.
-  void Remember(const char *name, const wchar *nameW, const TimeStamp &mtime);
+  // False when memory ran out; nothing is kept then.
+  [[nodiscard]] bool Remember(const char *name, const wchar *nameW, const TimeStamp &mtime);
   // Sets every remembered time, the last folder first, and forgets them.
   void ApplyInReverse();
 
