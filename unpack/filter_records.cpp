@@ -21,36 +21,6 @@ uint32 GetLe32(const byte *p) {
 
 }  // namespace
 
-uint32 ReadVmNumber(BitInput &input) {
-  uint32 bits = input.GetBits();
-  switch (bits & 0xC000) {
-    case 0:
-      input.AddBits(6);
-      return (bits >> 10) & 0x0F;
-    case 0x4000:
-      if ((bits & 0x3C00) == 0) {  // a negative 8-bit value
-        input.AddBits(14);
-        return 0xFFFFFF00 | ((bits >> 2) & 0xFF);
-      }
-      input.AddBits(10);
-      return (bits >> 6) & 0xFF;
-    case 0x8000: {
-      input.AddBits(2);
-      uint32 value = input.GetBits();
-      input.AddBits(16);
-      return value;
-    }
-    default: {
-      input.AddBits(2);
-      uint32 value = input.GetBits() << 16;
-      input.AddBits(16);
-      value |= input.GetBits();
-      input.AddBits(16);
-      return value;
-    }
-  }
-}
-
 // Symbol 257: the first byte and the body length, then the body, refilling the input
 // as it goes; the input may fail only at the body's last byte.
 bool Decompressor::ReadFilterLz() {

@@ -46,5 +46,3 @@ struct PendingFilter {
   uint32 filteredDataSize = 0;
 };
 
-// Reads the variable-length number of filter records and programs.
-uint32 ReadVmNumber(class BitInput &input);

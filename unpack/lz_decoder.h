@@ -69,6 +69,8 @@ class Decompressor {
   int64 writtenFileSize = 0;
   // Decode by the exact path instead of the quick one (tests compare the two).
   bool exactPath = false;
+  // The filter machine, for tests and fuzzing that shorten its step budget.
+  FilterVm &FilterMachine() { return vm; }
 
   // The input side, public for the tests of the refill. input holds the packed bytes
   // from input.inBuf[0] to readTop (exclusive), zeros behind them; the reader is at

@@ -68,8 +68,6 @@ std::vector<StreamCase> ReadManifest() {
 // Streams whose parts are decoded by components not built yet.
 const char *MissingPart(const std::string &name) {
   if (name.rfind("ppm_", 0) == 0) return "needs the PPM decoder (PPM blocks), not built yet";
-  if (name.rfind("filter_", 0) == 0 || name.rfind("vm_", 0) == 0)
-    return "needs the filter machine and the standard filters, not built yet";
   return nullptr;
 }
 
