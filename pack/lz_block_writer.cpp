@@ -61,6 +61,7 @@ LzBlockWriter::LzBlockWriter() { symbols.reserve(kMaxBlockSymbols + kSegmentSymb
 void LzBlockWriter::StartEntry(std::vector<uint8_t> &output, bool solid) {
   writer = LzBitWriter(output);
   symbols.clear();
+  records.clear();
   segmentStart = 0;
   std::memset(blockCounts, 0, sizeof(blockCounts));
   if (!solid) {
@@ -69,6 +70,16 @@ void LzBlockWriter::StartEntry(std::vector<uint8_t> &output, bool solid) {
     prevLowDist = 0;
   }
   start = tablesValid ? Start::kSolidWithTables : Start::kTablesRead;
+}
+
+void LzBlockWriter::AddFilterRecord(const std::vector<uint8_t> &record) {
+  CodedSymbol s{};
+  s.main = kSymbolFilter;
+  s.lowSymbol = kNoLowSymbol;
+  s.extra = static_cast<uint32_t>(records.size());
+  s.distExtra = static_cast<uint32_t>(record.size());
+  records.insert(records.end(), record.begin(), record.end());
+  Add(s);
 }
 
 void LzBlockWriter::Add(const CodedSymbol &symbol) {
@@ -180,6 +191,8 @@ void LzBlockWriter::WriteBlock(size_t count, bool last) {
   WriteSymbols(count);
   WriteEnd(!last);
   symbols.erase(symbols.begin(), symbols.begin() + static_cast<std::ptrdiff_t>(count));
+  if (symbols.empty())
+    records.clear();
   start = Start::kAfterBlockEnd;
 }
 
@@ -188,6 +201,11 @@ void LzBlockWriter::WriteSymbols(size_t count) {
   for (size_t i = 0; i < count; i++) {
     const CodedSymbol &s = symbols[i];
     put(s.main);
+    if (s.main == kSymbolFilter) {
+      for (uint32_t b = 0; b < s.distExtra; b++)
+        writer.Put(records[s.extra + b], 8);
+      continue;
+    }
     if (s.main < kSymbolOldDistance)
       continue;
     if (s.main < kSymbolShortDistance) {

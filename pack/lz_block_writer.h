@@ -24,6 +24,8 @@ class LzBlockWriter {
   // Starts an entry; solid keeps the decoder's tables and low-distance state.
   void StartEntry(std::vector<uint8_t> &out, bool solid);
   void Add(const CodedSymbol &symbol);
+  // Adds symbol 257 followed by a filter record's bytes (first byte, length, body).
+  void AddFilterRecord(const std::vector<uint8_t> &record);
   // Writes the rest and the end of the entry; the stream ends on a byte boundary.
   void FinishEntry();
 
@@ -42,6 +44,9 @@ class LzBlockWriter {
 
   LzBitWriter writer;
   std::vector<CodedSymbol> symbols;
+  // Bytes of the filter records among the symbols: a record symbol holds its offset
+  // here in extra and its size in distExtra.
+  std::vector<uint8_t> records;
   size_t segmentStart = 0;
   Histogram blockCounts = {};  // of symbols before segmentStart
   Start start = Start::kTablesRead;

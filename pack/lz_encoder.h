@@ -21,7 +21,10 @@
 
 class LzEncoder {
  public:
-  explicit LzEncoder(int level);  // 1..5 (1 fastest, 3 default, 5 best); 0 is "store" and never reaches it
+  // level 1..5 (1 fastest, 3 default, 5 best); 0 is "store" and never reaches it.
+  // filters: transform the data where its content shows that a standard filter pays
+  // (x86 code, images, audio, fixed-width records) and tell the decoder in records.
+  explicit LzEncoder(int level, bool filters = false);
   ~LzEncoder();
 
   // Bytes compressed at a time: the match finder's room for new data.
@@ -43,6 +46,11 @@ class LzEncoder {
 
  private:
   void EncodePiece(const uint8_t *data, size_t size);
+  // Codes bytes as they are, continuing what is coded so far.
+  void CodeBytes(const uint8_t *data, size_t size);
+  // Codes the part of a filter region inside a piece: blocks cut at the region's
+  // block size (a multiple of its unit), each transformed after its record.
+  void CodeFiltered(const uint8_t *data, uint64_t from, uint64_t to, const struct FilterRegion &region);
 
   struct State;
   std::unique_ptr<State> state;

@@ -366,7 +366,7 @@ int AddCommand::Run() {
   progress = std::make_unique<ProgressLine>(ProgressLine::Wanted(line.noProgress), total);
 
   if (line.level > 0)
-    encoder = std::make_unique<LzEncoder>(line.level);
+    encoder = std::make_unique<LzEncoder>(line.level, !line.noFilters && line.level >= 2);
   FileSink sink(output.Stream());
   ArchiveWriter writer(sink);
   code = WriteArchive(writer);

@@ -40,6 +40,7 @@ const FlagSwitch kFlagSwitches[] = {
     {"-o-", &CommandLine::keepExisting}, {"-v", &CommandLine::verbose},
     {"-strict", &CommandLine::strictNames}, {"-L", &CommandLine::followLinks},
     {"-bd", &CommandLine::noProgress},     {"-o+", &CommandLine::overwriteAll},
+    {"-nofilters", &CommandLine::noFilters},
 };
 
 bool ParseFlagSwitch(const char *arg, CommandLine *line) {
@@ -128,6 +129,9 @@ const char *UsageText() {
          "                      (zoxpak help a tells the format)\n"
          "  -m0..-m5            a: -m0 stores, -m1 (fastest) to -m5 (best) compress;\n"
          "                      default -m3. Data that would not shrink is stored\n"
+         "  -nofilters          a: no filters; from -m2 on, x86 code in executables, raw\n"
+         "                      images, PCM audio and tables of fixed-width records are\n"
+         "                      transformed first where that makes them pack smaller\n"
          "  -s                  a: a solid archive, every file continuing the one before\n"
          "                      (smaller for many similar files; extracted as a whole)\n"
          "  -strict             a: names that break on Windows (case twins, CON, 'a.',\n"
@@ -158,8 +162,9 @@ const char *UsageText() {
 
 const char *CommandHelp(const std::string &command) {
   if (command == "a")
-    return "zoxpak a [-m0..-m5] [-s] [-sfx 32|64|MODULE] [-z SCRIPT] [-messages FILE]\n"
-           "         [-strict] [-L] [-bd] [-x PATTERN] [-x@LISTFILE] ARCHIVE FILES|@LISTFILE...\n"
+    return "zoxpak a [-m0..-m5] [-s] [-nofilters] [-sfx 32|64|MODULE] [-z SCRIPT]\n"
+           "         [-messages FILE] [-strict] [-L] [-bd] [-x PATTERN] [-x@LISTFILE]\n"
+           "         ARCHIVE FILES|@LISTFILE...\n"
            "Creates ARCHIVE (or, with -sfx, an installer) from the files and folders\n"
            "named, folders with everything below them, a folder before its contents.\n"
            "The archive is written under a temporary name and renamed when complete:\n"
@@ -173,7 +178,11 @@ const char *CommandHelp(const std::string &command) {
            "installer: lines \"English text=Translation\"; [strings] (the start) holds\n"
            "messages, [NAME] the texts of dialog NAME; \\n, \\t, \\=, \\#, \\\\ escapes;\n"
            "'#' starts a comment line; in a dialog section \"=120*110\" widens it by\n"
-           "120 % and 110 %; \"LTR=RTL\" in [LTR] lays the dialogs out right to left.\n";
+           "120 % and 110 %; \"LTR=RTL\" in [LTR] lays the dialogs out right to left.\n"
+           "From -m2 on, files are looked at before they are packed: x86 code in PE and\n"
+           "ELF files, PCM wave audio, 24-bit bitmaps and tables of fixed-width records\n"
+           "are transformed where that makes them pack smaller, and every decoder\n"
+           "(the installer, zoxpak x) transforms them back. -nofilters turns this off.\n";
   if (command == "l")
     return "zoxpak l [-v] ARCHIVE\n"
            "Lists the entries of an archive or an installer with size, packed size,\n"

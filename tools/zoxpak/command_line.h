@@ -20,6 +20,7 @@ struct CommandLine {
   std::string commentFile;            // -z FILE
   std::string messagesFile;           // -messages FILE: translation of an installer
   int level = 3;                      // -m0 (store) .. -m5 (best)
+  bool noFilters = false;             // -nofilters (filters start at -m2)
   bool solid = false;                 // -s: a solid archive
   bool yesToAll = false;              // -y: every question answered Yes (to all)
   bool keepExisting = false;          // -o-: existing files are kept
