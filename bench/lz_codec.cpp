@@ -39,12 +39,12 @@ double Ratio(size_t input, size_t packed) {
   return packed > 0 ? static_cast<double>(input) / static_cast<double>(packed) : 0;
 }
 
-Measure MeasureOurs(const Bytes &data, int level, int encodeRuns, int decodeRuns) {
+Measure MeasureOurs(const Bytes &data, int level, int encodeRuns, int decodeRuns, bool filters = false) {
   Measure m;
   Bytes packed;
   double seconds = bench::BestSeconds(encodeRuns, [&] {
     packed.clear();
-    LzEncoder encoder(level);
+    LzEncoder encoder(level, filters);
     encoder.Compress(data.data(), data.size(), false, packed);
   });
   m.packedSize = packed.size();
@@ -170,7 +170,7 @@ int main(int argc, char **argv) {
   struct Row {
     std::string part;
     size_t size;
-    Measure ours3, ours5, zlib, libdeflate, gzip9, xz6;
+    Measure ours3, ours3filters, ours5, zlib, libdeflate, gzip9, xz6;
   };
   std::vector<Row> rows;
   for (int i = 1; i < argc; i++) {
@@ -180,6 +180,7 @@ int main(int argc, char **argv) {
     r.size = data.size();
     fprintf(stderr, "bench_lz_codec: %s (%.1f MB)...\n", r.part.c_str(), r.size / 1048576.0);
     r.ours3 = MeasureOurs(data, 3, encodeRuns, runs);
+    r.ours3filters = MeasureOurs(data, 3, encodeRuns, runs, true);
     r.ours5 = MeasureOurs(data, 5, encodeRuns, runs);
     r.zlib = MeasureZlib(data, encodeRuns, runs);
     r.libdeflate = MeasureLibdeflate(data, encodeRuns, runs);
@@ -205,6 +206,18 @@ int main(int argc, char **argv) {
            Ratio(r.size, r.ours5.packedSize) / Ratio(r.size, r.xz6.packedSize));
   }
   printf("  (target at -m3: at least 1.15x the ratio of gzip -9, at 20 MB/s or more)\n\n");
+
+  printf("Filters at -m3 (zoxpak a's default from -m2; -nofilters turns them off)\n");
+  printf("  %-6s | %9s %9s | %10s %10s | %14s %14s\n", "part", "ratio", "filtered", "m3/gzip-9", "filtered",
+         "decode MB/s", "filtered/zlib");
+  for (const Row &r : rows) {
+    printf("  %-6s | %9.3f %9.3f | %9.3fx %9.3fx | %6.0f %7.0f | %13.2fx\n", r.part.c_str(),
+           Ratio(r.size, r.ours3.packedSize), Ratio(r.size, r.ours3filters.packedSize),
+           Ratio(r.size, r.ours3.packedSize) / Ratio(r.size, r.gzip9.packedSize),
+           Ratio(r.size, r.ours3filters.packedSize) / Ratio(r.size, r.gzip9.packedSize), r.ours3.decodeMBs,
+           r.ours3filters.decodeMBs, r.ours3filters.decodeMBs / r.zlib.decodeMBs);
+  }
+  printf("  (target on exe: filtered at least 1.15x the ratio of gzip -9, decoding at least 1.0x zlib)\n\n");
 
   printf("Decoding, MB/s of output (best of %d; each input compressed by its own encoder)\n", runs);
   printf("  %-6s | %9s %9s | %9s %11s | %10s %15s\n", "part", "ours -m3", "ours -m5", "zlib -6",

@@ -62,7 +62,9 @@ if(ZOX_BENCH_SOURCES AND ZLIB_FOUND AND ZOX_LIBDEFLATE_LIBRARY AND ZOX_LIBDEFLAT
   foreach(src ${ZOX_BENCH_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(bench_${name} EXCLUDE_FROM_ALL ${src})
-    target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench ${ZOX_LIBDEFLATE_INCLUDE_DIR})
+    # The filter benchmark takes its sample files and programs from the test helpers.
+    target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/tests
+                               ${ZOX_LIBDEFLATE_INCLUDE_DIR})
     target_link_libraries(bench_${name} PRIVATE zox_pack ZLIB::ZLIB ${ZOX_LIBDEFLATE_LIBRARY})
   endforeach()
 elseif(ZOX_BENCH_SOURCES)

@@ -2,7 +2,8 @@
 # Runs the benchmarks and prints their tables:
 #   - CRC-32 throughput: ours (chosen way, tables, folding) against zlib, memcpy as reference;
 #   - the LZ coder per corpus part: compression ratio and speed against gzip -9 and xz -6,
-#     decoding speed against zlib and libdeflate;
+#     decoding speed against zlib and libdeflate, and -m3 with and without filters;
+#   - each standard filter's speed, and the filter interpreter's on the x86 transform;
 #   - peak memory of `zoxpak x` extracting a -m3 archive of the mixed corpus tree;
 #   - peak memory of `zoxpak a` packing large sparse files (1 GB and 5 GB) at every
 #     level, each archive tested with `zoxpak t` (every byte through the CRC).
@@ -42,7 +43,7 @@ mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZOX_SANITIZE=OFF >"$build/configure.log" 2>&1 \
   || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"$jobs" --target zoxpak bench_crc32 bench_lz_codec
+cmake --build "$build" -j"$jobs" --target zoxpak bench_crc32 bench_lz_codec bench_filters
 
 echo "=== bench: corpus in $corpus"
 "$root/scripts/bench-corpus.sh" "$corpus" "${ZOX_BENCH_PART_MB:-16}"
@@ -51,6 +52,8 @@ echo
 "$build/bench_crc32"
 echo
 "$build/bench_lz_codec" "$corpus/text.bin" "$corpus/exe.bin" "$corpus/mixed.bin"
+echo
+"$build/bench_filters" "$corpus/exe.bin"
 echo
 
 # Peak memory of an extraction, as the installer's decoder would run it: the largest
